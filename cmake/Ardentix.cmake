@@ -1,0 +1,83 @@
+# Shared helpers for the project's targets.
+
+set(ARDENTIX_WARNINGS -Wall -Wextra)
+
+# ardentix_library(<name> [SOURCES <files>] [GLOB] LIBS <deps>)
+# A static library of one subsystem folder. With GLOB the sources are the .cpp/.h
+# files of the current folder (not its subfolders).
+function(ardentix_library name)
+  cmake_parse_arguments(ARG "GLOB" "" "SOURCES;LIBS" ${ARGN})
+  set(srcs ${ARG_SOURCES})
+  if(ARG_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    list(APPEND srcs ${globbed})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ARDENTIX_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# ardentix_add_subdirectories([EXCLUDE <names>]): adds every direct subfolder that has a
+# CMakeLists.txt, except the named ones.
+function(ardentix_add_subdirectories)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(child_name ${child} NAME)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt
+       AND NOT child_name IN_LIST ARG_EXCLUDE)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# ardentix_test(<name> SOURCES <files> LIBS <deps>)
+# A QtTest executable run by CTest offscreen, in a working directory and home
+# folder of its own, so it never touches the user's settings, logs/ or non_linearity/.
+function(ardentix_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ARDENTIX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ardentix_testsupport Qt5::Test ${ARG_LIBS})
+  set(rundir ${CMAKE_BINARY_DIR}/testrun/${name})
+  # Fresh folders each run: the test sees no leftovers of an earlier run.
+  add_test(NAME ${name}
+           COMMAND /bin/sh -c "rm -rf \"$1\" && mkdir -p \"$1/home\" \"$1/runtime\" && chmod 700 \"$1/runtime\" && cd \"$1\" && exec \"$2\""
+                   sh ${rundir} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;HOME=${rundir}/home;XDG_DATA_HOME=${rundir}/home/.local/share;XDG_CONFIG_HOME=${rundir}/home/.config;XDG_RUNTIME_DIR=${rundir}/runtime")
+  if(ARG_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
+
+# ardentix_fuzzer(<name> SOURCES <files> LIBS <deps> CORPUS <dir>)
+# A libFuzzer target. The normal build links it to a replay main that runs the
+# seed corpus once as an ordinary test; with ARDENTIX_LIBFUZZER (clang) it links
+# -fsanitize=fuzzer instead.
+option(ARDENTIX_LIBFUZZER "Build fuzz targets with clang's libFuzzer" OFF)
+function(ardentix_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(ARDENTIX_LIBFUZZER)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  endif()
+  target_compile_options(${name} PRIVATE ${ARDENTIX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARDENTIX_LIBFUZZER)
+    set(rundir ${CMAKE_BINARY_DIR}/testrun/${name})
+    file(MAKE_DIRECTORY ${rundir}/home)
+    add_test(NAME ${name}_corpus
+             COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${rundir}/home
+                     ${CMAKE_COMMAND} -E chdir ${rundir} $<TARGET_FILE:${name}> ${ARG_CORPUS})
+  endif()
+endfunction()

@@ -1,0 +1,50 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace TestEnvironment {
+
+void init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QByteArray home = qgetenv("HOME");
+    const QString cwd = QDir::currentPath();
+    if (home.isEmpty() || !cwd.contains(QStringLiteral("/testrun/"))) {
+        // Run outside CTest: refuse rather than write into a real folder.
+        std::fprintf(stderr, "tests must run through ctest (isolated working directory)\n");
+        std::exit(2);
+    }
+}
+
+QString settingsPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + QStringLiteral("/Ardentix");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/settings.ini");
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace TestEnvironment
