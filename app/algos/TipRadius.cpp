@@ -16,7 +16,9 @@ namespace Algos {
 
 void eliminateTipRadius(TData &table, double radius, int mode)
 {
-    if (!isValidTable(table))
+    // A negative or NaN radius is no ball: the window would miss the point itself and
+    // heights would become ±DBL_MAX.
+    if (!isValidTable(table) || !(radius >= 0))
         return;
 
     const QVector<double> &x = table.at(0);
@@ -36,22 +38,18 @@ void eliminateTipRadius(TData &table, double radius, int mode)
         while (next < n && x[next] <= x[k] + radius)
             ++next;
 
+        // Point k is always in its window, so the value is always replaced.
         double value = lower ? DBL_MAX : -DBL_MAX;
-        bool found = false;
         for (int j = first; j < next; ++j) {
             const double dx = x[k] - x[j];
             // Rounding can make r² − dx² slightly negative at the window's edge: the NaN it
             // gives fails both comparisons and so never becomes the value.
             const double s = std::sqrt(r2 - dx * dx);
             const double v = lower ? z[j] - s : z[j] + s;
-            if (lower ? v < value : v > value) {
+            if (lower ? v < value : v > value)
                 value = v;
-                found = true;
-            }
         }
-        // Only a negative or NaN radius or unsorted x leave no circle at all; the point then
-        // keeps its height instead of becoming ±DBL_MAX.
-        result[k] = found ? value : z[k];
+        result[k] = value;
     }
     table[1] = result;
 }

@@ -1,0 +1,162 @@
+#include "TestEnvironment.h"
+#include "TipRadius.h"
+
+#include <cmath>
+
+class TestTipRadius : public QObject
+{
+    Q_OBJECT
+private slots:
+    void flatProfileMovesByRadius_data();
+    void flatProfileMovesByRadius();
+    void spikeSpreadsToCapOfBall();
+    void zeroRadiusKeepsHeightsAndJoinsEqualX();
+    void matchesEnvelopeOfAllCirclesOnIrregularSpacing_data();
+    void matchesEnvelopeOfAllCirclesOnIrregularSpacing();
+    void keepsXAndFurtherColumns();
+    void invalidTableIsLeftUnchanged_data();
+    void invalidTableIsLeftUnchanged();
+    void radiusBelowZeroOrNaNKeepsHeights();
+};
+
+namespace {
+
+TData profile(const QVector<double> &x, const QVector<double> &z)
+{
+    return TData{x, z};
+}
+
+QVector<double> range(int n, double step)
+{
+    QVector<double> v(n);
+    for (int i = 0; i < n; ++i)
+        v[i] = i * step;
+    return v;
+}
+
+// Envelope over every pair of points, without any window.
+QVector<double> envelopeByAllPairs(const QVector<double> &x, const QVector<double> &z, double r,
+                                   bool lower)
+{
+    QVector<double> out(x.size());
+    for (int k = 0; k < x.size(); ++k) {
+        double best = lower ? INFINITY : -INFINITY;
+        for (int j = 0; j < x.size(); ++j) {
+            const double dx = x[k] - x[j];
+            if (std::abs(dx) > r)
+                continue;
+            const double s = std::sqrt(r * r - dx * dx);
+            best = lower ? std::min(best, z[j] - s) : std::max(best, z[j] + s);
+        }
+        out[k] = best;
+    }
+    return out;
+}
+
+} // namespace
+
+void TestTipRadius::flatProfileMovesByRadius_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("lower envelope") << 1 << -2.0;
+    QTest::newRow("upper envelope") << 0 << 2.0;
+    QTest::newRow("any other mode is upper") << 7 << 2.0;
+}
+
+void TestTipRadius::flatProfileMovesByRadius()
+{
+    QFETCH(int, mode);
+    QFETCH(double, expected);
+    TData t = profile(range(11, 1.0), QVector<double>(11, 0.0));
+    Algos::eliminateTipRadius(t, 2.0, mode);
+    QCOMPARE(t[1], QVector<double>(11, expected));
+}
+
+void TestTipRadius::spikeSpreadsToCapOfBall()
+{
+    QVector<double> z(11, 0.0);
+    z[5] = 10;
+    TData t = profile(range(11, 1.0), z);
+    Algos::eliminateTipRadius(t, 2.0, 0);
+    const double cap = 10 + std::sqrt(3.0);
+    const QVector<double> expected{2, 2, 2, 10, cap, 12, cap, 10, 2, 2, 2};
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(std::abs(t[1][i] - expected[i]) < 1e-12, qPrintable(QString::number(i)));
+}
+
+void TestTipRadius::zeroRadiusKeepsHeightsAndJoinsEqualX()
+{
+    TData t = profile({0, 1, 1, 2, 3}, {4, 5, 3, -1, 2.5});
+    Algos::eliminateTipRadius(t, 0.0, 1);
+    // Points of equal x share one window: both take the lower height.
+    QCOMPARE(t[1], (QVector<double>{4, 3, 3, -1, 2.5}));
+}
+
+void TestTipRadius::matchesEnvelopeOfAllCirclesOnIrregularSpacing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("lower") << 1;
+    QTest::newRow("upper") << 0;
+}
+
+void TestTipRadius::matchesEnvelopeOfAllCirclesOnIrregularSpacing()
+{
+    QFETCH(int, mode);
+    // Steps and radius are exact binary fractions, so the window edges are exact too.
+    const double steps[] = {0.25, 0, 0.5, 1, 2, 0.25, 0.25, 0, 1.5, 0.5};
+    QVector<double> x, z;
+    double xi = -3;
+    for (int i = 0; i < 200; ++i) {
+        x.append(xi);
+        z.append(std::sin(i * 0.7) * 3 + std::cos(i * 0.13) * 5);
+        xi += steps[(i * 7) % 10];
+    }
+    TData t = profile(x, z);
+    Algos::eliminateTipRadius(t, 1.5, mode);
+    QCOMPARE(t[0], x);
+    QCOMPARE(t[1], envelopeByAllPairs(x, z, 1.5, mode == 1));
+}
+
+void TestTipRadius::keepsXAndFurtherColumns()
+{
+    const QVector<double> x{0, 1, 2, 3};
+    const QVector<double> third{10, 20, 30, 40};
+    TData t{x, {1, 2, 3, 4}, third};
+    Algos::eliminateTipRadius(t, 1.0, 1);
+    QCOMPARE(t.size(), 3);
+    QCOMPARE(t[0], x);
+    QCOMPARE(t[2], third);
+    QCOMPARE(t[1], (QVector<double>{0, 1, 2, 3}));
+}
+
+void TestTipRadius::invalidTableIsLeftUnchanged_data()
+{
+    QTest::addColumn<TData>("table");
+    QTest::newRow("empty") << TData{};
+    QTest::newRow("one column") << TData{{0, 1, 2}};
+    QTest::newRow("columns of 5 and 4") << TData{{0, 1, 2, 3, 4}, {0, 0, 0, 0}};
+    QTest::newRow("one point") << TData{{0}, {3}};
+}
+
+void TestTipRadius::invalidTableIsLeftUnchanged()
+{
+    QFETCH(TData, table);
+    TData t = table;
+    Algos::eliminateTipRadius(t, 2.0, 1);
+    QCOMPARE(t, table);
+}
+
+void TestTipRadius::radiusBelowZeroOrNaNKeepsHeights()
+{
+    const TData table = profile({0, 1, 2, 3}, {1, -2, 3, 0.5});
+    for (double radius : {-1.0, double(NAN)})
+        for (int mode : {0, 1}) {
+            TData t = table;
+            Algos::eliminateTipRadius(t, radius, mode);
+            QCOMPARE(t, table);
+        }
+}
+
+ARDENTIX_TEST_MAIN(TestTipRadius)
+#include "tst_tipradius.moc"
