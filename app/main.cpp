@@ -1,3 +1,4 @@
+#include "FontFallbacks.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "Types.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     qRegisterMetaType<E_ANALYSIS_TYPE>("E_ANALYSIS_TYPE");
     QApplication app(argc, argv);
+    installFontFallbacks();
 
     QTranslator translator;
     if (translator.load(QStringLiteral("qtbase_ru"),
