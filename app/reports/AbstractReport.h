@@ -23,8 +23,6 @@ public:
     // closed file on that path, or null when no complete file could be made.
     virtual std::unique_ptr<QFile> generate() = 0;
 
-    const QString &outputPath() const { return m_path; }
-
 protected:
     // Stand-ins for the reports that take no variables or no pictures.
     static const QMap<QString, QString> &noVariables();
