@@ -109,6 +109,8 @@ void TestHtmlReports::matchesGoldenHtml()
     if (html != expected)
         TestEnvironment::writeFile(QStringLiteral("actual_") + golden, html.toUtf8());
     QCOMPARE(html, expected);
+    // No byte-order mark in front (decoding would hide it).
+    QVERIFY(TestEnvironment::readFile(QStringLiteral("report.html")).startsWith(expected.left(15).toUtf8()));
 }
 
 void TestHtmlReports::unknownKindIsPrintedAsMeasurementProtocol()
