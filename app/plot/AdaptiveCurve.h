@@ -1,0 +1,24 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+// The curve of long traces. It draws its line through only those points that
+// move more than one pixel from the last point drawn, so a trace of any length
+// costs about as many segments as the pixels it crosses. Data, hit testing,
+// fill, scatters and selection are those of QCPCurve.
+class AdaptiveCurve : public QCPCurve
+{
+    Q_OBJECT
+public:
+    // Antialiasing follows "performance/antialias" as it is now; owners set it
+    // again when the settings change.
+    AdaptiveCurve(QCPAxis *keyAxis, QCPAxis *valueAxis);
+
+    // The thinned line: the first point, then each point more than one pixel
+    // (in x or in y) from the last point kept. Lines of up to 2 points pass
+    // unchanged.
+    static QVector<QPointF> thinned(const QVector<QPointF> &line);
+
+protected:
+    void drawCurveLine(QCPPainter *painter, const QVector<QPointF> &lines) const override;
+};
