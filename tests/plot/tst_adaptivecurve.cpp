@@ -1,0 +1,207 @@
+#include "AdaptiveCurve.h"
+#include "Plot.h"
+#include "PlotTestSupport.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+
+#include <QPaintEngine>
+#include <QtMath>
+
+namespace {
+
+// A paint device that records the polylines and lines drawn on it.
+class RecordingEngine : public QPaintEngine
+{
+public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        if (mode == PolylineMode)
+            polylines << QVector<QPointF>(points, points + count);
+    }
+    void drawLines(const QLineF *, int count) override { lineCount += count; }
+
+    QVector<QVector<QPointF>> polylines;
+    int lineCount = 0;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    QPaintEngine *paintEngine() const override { return &engine; }
+    mutable RecordingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 400;
+        case PdmHeight: return 300;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// QCPCurve::draw is protected; these only open it for the tests.
+struct DrawableAdaptiveCurve : AdaptiveCurve
+{
+    using AdaptiveCurve::AdaptiveCurve;
+    using AdaptiveCurve::draw;
+};
+struct DrawableCurve : QCPCurve
+{
+    using QCPCurve::QCPCurve;
+    using QCPCurve::draw;
+};
+
+constexpr int sineCount = 10000;
+
+template<class Curve>
+Curve *addSine(Plot *plot)
+{
+    auto *curve = new Curve(plot->xAxis, plot->yAxis);
+    for (int i = 0; i < sineCount; ++i) {
+        const double x = double(i) / (sineCount - 1);
+        curve->addData(x, qSin(2 * M_PI * 3 * x));
+    }
+    plot->xAxis->setRange(-0.05, 1.05);
+    plot->yAxis->setRange(-1.5, 1.5);
+    PlotTestSupport::layOut(plot);
+    return curve;
+}
+
+template<class Curve>
+QVector<QPointF> drawnLine(Curve *curve)
+{
+    RecordingDevice device;
+    {
+        QCPPainter painter(&device);
+        curve->draw(&painter);
+    }
+    QVector<QPointF> line;
+    for (const QVector<QPointF> &part : device.engine.polylines)
+        line += part;
+    // Segments drawn one by one would escape the comparison below.
+    if (device.engine.lineCount != 0)
+        return {};
+    return line;
+}
+
+QVector<QPointF> pixelPoints(const QCPCurve *curve)
+{
+    QVector<QPointF> points;
+    for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
+        points << curve->coordsToPixels(it->key, it->value);
+    return points;
+}
+
+} // namespace
+
+class TestAdaptiveCurve : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void thinsToMovesOfMoreThanOnePixel_data()
+    {
+        const double nan = qQNaN();
+        QTest::addColumn<QVector<QPointF>>("line");
+        QTest::addColumn<QVector<QPointF>>("drawn");
+        QTest::newRow("two points on one pixel")
+            << QVector<QPointF>{{5, 5}, {5.2, 5.1}} << QVector<QPointF>{{5, 5}, {5.2, 5.1}};
+        QTest::newRow("steps of exactly one pixel; last point dropped")
+            << QVector<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}
+            << QVector<QPointF>{{0, 0}, {2, 0}};
+        QTest::newRow("sub-pixel then jump")
+            << QVector<QPointF>{{0, 0}, {0.5, 0.5}, {3, 3}} << QVector<QPointF>{{0, 0}, {3, 3}};
+        QTest::newRow("backwards and downwards count too")
+            << QVector<QPointF>{{5, 5}, {3.9, 5}, {3.9, 6}, {3.9, 3.8}}
+            << QVector<QPointF>{{5, 5}, {3.9, 5}, {3.9, 3.8}};
+        QTest::newRow("slow drift measured from the last kept point")
+            << QVector<QPointF>{{0, 0}, {0.6, 0}, {1.2, 0}, {1.8, 0}, {2.4, 0}, {3.0, 0}}
+            << QVector<QPointF>{{0, 0}, {1.2, 0}, {2.4, 0}};
+        QTest::newRow("point of NaNs never kept")
+            << QVector<QPointF>{{0, 0}, {nan, nan}, {5, 0}} << QVector<QPointF>{{0, 0}, {5, 0}};
+    }
+
+    void thinsToMovesOfMoreThanOnePixel()
+    {
+        QFETCH(QVector<QPointF>, line);
+        QFETCH(QVector<QPointF>, drawn);
+        QCOMPARE(AdaptiveCurve::thinned(line), drawn);
+    }
+
+    void drawsThinnedLine()
+    {
+        Plot plot;
+        auto *curve = addSine<DrawableAdaptiveCurve>(&plot);
+        const QVector<QPointF> all = pixelPoints(curve);
+        QCOMPARE(all.size(), sineCount);
+
+        const QVector<QPointF> drawn = drawnLine(curve);
+        QCOMPARE(drawn, AdaptiveCurve::thinned(all));
+        // Bounded by the pixels the sine crosses, not by its points.
+        QVERIFY2(drawn.size() < 1500, qPrintable(QString::number(drawn.size())));
+        QCOMPARE(curve->data()->size(), sineCount);
+
+        // The same data as a plain curve reaches the painter point for point.
+        Plot other;
+        auto *plain = addSine<DrawableCurve>(&other);
+        QCOMPARE(drawnLine(plain), pixelPoints(plain));
+    }
+
+    void droppedPointsStayHittable()
+    {
+        Plot plot;
+        plot.setInteractions(Plot::iRangeSelection);
+        auto *curve = addSine<AdaptiveCurve>(&plot);
+        const QVector<QPointF> all = pixelPoints(curve);
+        const QVector<QPointF> drawn = AdaptiveCurve::thinned(all);
+        int dropped = sineCount / 2;
+        while (drawn.contains(all[dropped]))
+            ++dropped;
+
+        QVariant details;
+        QVERIFY(curve->selectTest(all[dropped], true, &details) < 1e-9);
+        QCOMPARE(details.value<QCPDataSelection>().dataRange(0).begin(), dropped);
+
+        PlotTestSupport::sendMouse(&plot, QEvent::MouseMove, all[dropped].toPoint());
+        QCOMPARE(plot.markedCurve(), static_cast<QCPCurve *>(curve));
+        QVERIFY(qAbs(plot.markedDataIndex() - dropped) <= 2);
+    }
+
+    void takesAntialiasingFromSettings_data()
+    {
+        QTest::addColumn<bool>("antialias");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void takesAntialiasingFromSettings()
+    {
+        QFETCH(bool, antialias);
+        Settings::instance().antialias = antialias;
+        Plot plot;
+        auto *curve = new AdaptiveCurve(plot.xAxis, plot.yAxis);
+        QCOMPARE(curve->antialiased(), antialias);
+        QCOMPARE(plot.curve(0), static_cast<QCPCurve *>(curve));
+        QCOMPARE(curve->metaObject()->className(), "AdaptiveCurve");
+    }
+};
+
+ARDENTIX_TEST_MAIN(TestAdaptiveCurve)
+#include "tst_adaptivecurve.moc"
