@@ -20,5 +20,13 @@ public:
     static QVector<QPointF> thinned(const QVector<QPointF> &line);
 
 protected:
+    // A plain line inside the visible ranges (a trace shown whole) is thinned
+    // straight from the data; everything else goes through QCPCurve::draw,
+    // whose line reaches drawCurveLine. Both draw the same thinned line.
+    void draw(QCPPainter *painter) override;
     void drawCurveLine(QCPPainter *painter, const QVector<QPointF> &lines) const override;
+
+private:
+    bool canThinFromData() const;
+    bool thinnedFromData(const QCPDataRange &range, QVector<QPointF> *line) const;
 };

@@ -56,11 +56,15 @@ protected:
     }
 };
 
-// QCPCurve::draw is protected; these only open it for the tests.
+// QCPCurve::draw and the library's line are protected; these only open them for
+// the tests.
 struct DrawableAdaptiveCurve : AdaptiveCurve
 {
     using AdaptiveCurve::AdaptiveCurve;
     using AdaptiveCurve::draw;
+    using QCPCurve::getCurveLines;
+    using QCPCurve::getDataSegments;
+    QCPSelectionDecorator *decorator() const { return mSelectionDecorator; }
 };
 struct DrawableCurve : QCPCurve
 {
@@ -84,20 +88,32 @@ Curve *addSine(Plot *plot)
     return curve;
 }
 
+// The polylines the curve draws, without empty ones. Segments drawn one by one
+// would escape the comparisons: they make the result empty.
 template<class Curve>
-QVector<QPointF> drawnLine(Curve *curve)
+QVector<QVector<QPointF>> drawnParts(Curve *curve)
 {
     RecordingDevice device;
     {
         QCPPainter painter(&device);
         curve->draw(&painter);
     }
-    QVector<QPointF> line;
-    for (const QVector<QPointF> &part : device.engine.polylines)
-        line += part;
-    // Segments drawn one by one would escape the comparison below.
     if (device.engine.lineCount != 0)
         return {};
+    QVector<QVector<QPointF>> parts;
+    for (const QVector<QPointF> &part : device.engine.polylines) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts;
+}
+
+template<class Curve>
+QVector<QPointF> drawnLine(Curve *curve)
+{
+    QVector<QPointF> line;
+    for (const QVector<QPointF> &part : drawnParts(curve))
+        line += part;
     return line;
 }
 
@@ -162,6 +178,59 @@ private slots:
         Plot other;
         auto *plain = addSine<DrawableCurve>(&other);
         QCOMPARE(drawnLine(plain), pixelPoints(plain));
+    }
+
+    void drawsLibraryLineThinnedPerPart_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("whole trace") << "";
+        QTest::newRow("zoomed in, line clipped by the library") << "zoom";
+        QTest::newRow("selected range") << "selection";
+        QTest::newRow("selected range, zoomed in") << "selection zoom";
+        QTest::newRow("scatter symbols") << "scatters";
+        QTest::newRow("reversed value axis") << "reversed";
+        QTest::newRow("fill") << "brush";
+    }
+
+    void drawsLibraryLineThinnedPerPart()
+    {
+        QFETCH(QString, setup);
+        Plot plot;
+        auto *curve = addSine<DrawableAdaptiveCurve>(&plot);
+        curve->setSelectable(QCP::stDataRange);
+        if (setup.contains("zoom"))
+            plot.xAxis->setRange(0.3, 0.6);
+        if (setup.contains("selection"))
+            curve->setSelection(QCPDataSelection(QCPDataRange(2000, 5000)));
+        if (setup.contains("scatters"))
+            curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+        if (setup.contains("reversed"))
+            plot.yAxis->setRangeReversed(true);
+        if (setup.contains("brush"))
+            curve->setBrush(QColor(0, 0, 255, 60));
+        plot.replot();
+
+        // What QCPCurve::draw hands to drawCurveLine, part by part, thinned.
+        QList<QCPDataRange> selected, unselected;
+        curve->getDataSegments(selected, unselected);
+        QVector<QVector<QPointF>> expected;
+        const auto expect = [&](const QCPDataRange &range, double penWidth) {
+            QVector<QPointF> line;
+            curve->getCurveLines(&line, range, penWidth);
+            if (!line.isEmpty())
+                expected << AdaptiveCurve::thinned(line);
+        };
+        for (const QCPDataRange &range : unselected)
+            expect(range.adjusted(-1, 1), curve->pen().widthF());
+        for (const QCPDataRange &range : selected)
+            expect(range, curve->decorator()->pen().widthF());
+
+        const QVector<QVector<QPointF>> drawn = drawnParts(curve);
+        QCOMPARE(drawn, expected);
+        int points = 0;
+        for (const auto &part : drawn)
+            points += part.size();
+        QVERIFY2(points < sineCount / 4, qPrintable(QString::number(points)));
     }
 
     void droppedPointsStayHittable()
