@@ -227,6 +227,30 @@ private slots:
         QVERIFY(!plot.selectionMarker()->visible());
     }
 
+    void markerFollowsAxesRepointedAfterLayoutRebuild()
+    {
+        Plot plot;
+        plot.setInteractions(Plot::iRangeSelection);
+        // A form rebuilding the layout: the old axes go, xAxis/yAxis are re-pointed.
+        plot.plotLayout()->clear();
+        QVERIFY(!plot.xAxis);
+        auto *rect = new QCPAxisRect(&plot);
+        plot.plotLayout()->addElement(0, 0, rect);
+        plot.xAxis = rect->axis(QCPAxis::atBottom);
+        plot.yAxis = rect->axis(QCPAxis::atLeft);
+        setUpRanges(&plot);
+        QCPCurve *curve = addLine(&plot, 50);
+
+        const QPoint cursor = pixelOf(curve, 12, 60);
+        sendMouse(&plot, QEvent::MouseMove, cursor);
+        QCPItemLine *marker = plot.selectionMarker();
+        QCOMPARE(plot.markedDataIndex(), qint64(12));
+        QCOMPARE(marker->end->keyAxis(), plot.xAxis);
+        QCOMPARE(marker->end->valueAxis(), plot.yAxis);
+        QCOMPARE(marker->end->pixelPosition(), curve->coordsToPixels(12, 50));
+        QCOMPARE(marker->start->pixelPosition().toPoint(), cursor);
+    }
+
     void removedCurveIsNeverHandedOut()
     {
         Plot plot;
