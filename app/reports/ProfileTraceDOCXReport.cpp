@@ -46,23 +46,23 @@ std::unique_ptr<QFile> ProfileTraceDOCXReport::generate()
         QVector<QVector<QString>> traces{{QStringLiteral("Контролёр"), QStringLiteral("Фильтр"),
                                           QStringLiteral("Длина"), QStringLiteral("Скорость"),
                                           QStringLiteral("Дата измерения")}};
-        const int traceCount = countValue(m_data, QStringLiteral("trace_count"));
+        const int traceCount = count(QStringLiteral("trace_count"));
         for (int i = 0; i < traceCount; ++i) {
             const QString prefix = QStringLiteral("trace[%1].").arg(i);
             QVector<QString> row;
             for (const char *field : {"controller_name", "filter", "trace_length", "speed",
                                       "creation_date"})
-                row.append(m_data.value(prefix + QLatin1String(field)));
+                row.append(variable(prefix + QLatin1String(field)));
             traces.append(row);
         }
         replacePlaceholder(document, QStringLiteral("TableFirst"), buildTable(document, traces));
 
         QVector<QVector<QString>> params{{QStringLiteral("Параметр"), QStringLiteral("Значение")}};
-        const int paramCount = countValue(m_data, QStringLiteral("param_count"));
+        const int paramCount = count(QStringLiteral("param_count"));
         for (int i = 0; i < paramCount; ++i) {
             const QString prefix = QStringLiteral("param[%1].").arg(i);
-            params.append({m_data.value(prefix + QStringLiteral("name")),
-                           m_data.value(prefix + QStringLiteral("value"))});
+            params.append({variable(prefix + QStringLiteral("name")),
+                           variable(prefix + QStringLiteral("value"))});
         }
         replacePlaceholder(document, QStringLiteral("TableSecond"), buildTable(document, params));
     });

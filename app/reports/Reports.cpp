@@ -1,8 +1,11 @@
 #include "Reports.h"
 
+#include "ContourTraceDOCXReport.h"
 #include "ContourTraceHTMLReport.h"
+#include "MeasurementDOCXReport.h"
 #include "MeasurementHTMLReport.h"
 #include "PdfExport.h"
+#include "ProfileTraceDOCXReport.h"
 #include "ProfileTraceHTMLReport.h"
 #include "TestSensorHTMLReport.h"
 
@@ -35,11 +38,21 @@ std::unique_ptr<AbstractReport> createHtmlReport(int kind, const QMap<QString, Q
     }
 }
 
-std::unique_ptr<AbstractReport> createDocxReport(int, const QMap<QString, QString> &,
-                                                 const QVector<QPixmap> &, const QString &)
+std::unique_ptr<AbstractReport> createDocxReport(int kind, const QMap<QString, QString> &data,
+                                                 const QVector<QPixmap> &plots,
+                                                 const QString &path)
 {
-    // No Word report classes yet: the Word format fails rather than pass for written.
-    return nullptr;
+    switch (kind) {
+    case SENSOR_TEST:
+        // There is no Word form of the sensor test; an empty profile report is no answer.
+        return nullptr;
+    case CONTOUR_TRACE:
+        return std::make_unique<ContourTraceDOCXReport>(data, plots, path);
+    case MEASUREMENT_PROTOCOL:
+        return std::make_unique<MeasurementDOCXReport>(data, plots, path);
+    default:
+        return std::make_unique<ProfileTraceDOCXReport>(data, plots, path);
+    }
 }
 
 bool generateReport(const QMap<QString, QString> &data, const QVector<QPixmap> &plots,

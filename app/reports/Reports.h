@@ -36,7 +36,9 @@ std::unique_ptr<AbstractReport> createHtmlReport(int kind, const QMap<QString, Q
                                                  const QVector<QPixmap> &plots,
                                                  const QString &path);
 
-// The Word report object of a kind, or null while Word reports are not available.
+// The Word report object of a kind, writing to path: the contour trace, the measurement
+// protocol, or the profile trace for any other kind. Null for the sensor test, which has
+// no Word form. The report keeps references to the arguments, which must outlive it.
 std::unique_ptr<AbstractReport> createDocxReport(int kind, const QMap<QString, QString> &data,
                                                  const QVector<QPixmap> &plots,
                                                  const QString &path);

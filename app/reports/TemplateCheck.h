@@ -23,7 +23,7 @@ public:
     };
 
     // Empty text when the package can be used, otherwise why it cannot (for the log).
-    static QString problem(const QByteArray &package, const Limits &limits = Limits());
+    static QString problem(const QByteArray &package, const Limits &limits);
 
     // Empty text for a well-formed XML part without DTD and within the depth limit.
     static QString xmlProblem(const QByteArray &xml, int maxDepth);

@@ -358,9 +358,7 @@ void TestHtmlReports::unknownOrUnavailableFileTypeWritesNothing_data()
     QTest::addColumn<int>("kind");
     QTest::newRow("file type 3") << 3 << int(PROFILE_TRACE);
     QTest::newRow("file type -1") << -1 << int(MEASUREMENT_PROTOCOL);
-    // Word reports are not available yet: a failure, never an empty success.
-    QTest::newRow("word profile") << int(DOCX) << int(PROFILE_TRACE);
-    QTest::newRow("word protocol") << int(DOCX) << int(MEASUREMENT_PROTOCOL);
+    // The sensor test has no Word form: a failure, never an empty profile report.
     QTest::newRow("word sensor test") << int(DOCX) << int(SENSOR_TEST);
 }
 
