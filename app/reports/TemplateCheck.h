@@ -17,8 +17,8 @@ public:
     {
         qint64 maxPackageBytes = 32 * 1024 * 1024;
         int maxEntries = 1000;
-        qint64 maxEntryBytes = 64 * 1024 * 1024;
-        qint64 maxTotalBytes = 128 * 1024 * 1024;
+        qint64 maxEntryBytes = 32 * 1024 * 1024;
+        qint64 maxTotalBytes = 64 * 1024 * 1024;
         int maxXmlDepth = 256;
     };
 

@@ -140,10 +140,10 @@ void TestDocxTemplateFolder::brokenOrOversizedTemplateFallsBackToTheEmbeddedOne_
         many.append({QStringLiteral("customXml/item%1.bin").arg(i), "x"});
     QTest::newRow("more than 1000 entries") << zip(many);
 
-    // 65 MiB of zeros deflate to a few kilobytes; the header admits to a few bytes.
-    QByteArray bomb = zip(measurementParts(QStringLiteral("word/media/image1.png"), QByteArray(65 << 20, '\0')));
+    // 33 MiB of zeros deflate to a few kilobytes; the header admits to a few bytes.
+    QByteArray bomb = zip(measurementParts(QStringLiteral("word/media/image1.png"), QByteArray(33 << 20, '\0')));
     declareSize(bomb, "word/media/image1.png", 1000);
-    QTest::newRow("entry inflating beyond 64 MiB") << bomb;
+    QTest::newRow("entry inflating beyond 32 MiB") << bomb;
 }
 
 void TestDocxTemplateFolder::brokenOrOversizedTemplateFallsBackToTheEmbeddedOne()
