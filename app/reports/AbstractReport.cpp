@@ -27,9 +27,9 @@ QString AbstractReport::variable(const QString &key, const QString &fallback) co
     return m_data.value(key, fallback);
 }
 
-int AbstractReport::count(const QString &key) const
+int AbstractReport::count(const QMap<QString, QString> &data, const QString &key)
 {
     bool ok = false;
-    const int n = m_data.value(key).toInt(&ok, 10);
+    const int n = data.value(key).toInt(&ok, 10);
     return ok ? n : 0;
 }

@@ -31,7 +31,8 @@ protected:
     // A variable's text; fallback for a missing key.
     QString variable(const QString &key, const QString &fallback = QString()) const;
     // A count variable as a decimal integer; missing or not a number gives 0.
-    int count(const QString &key) const;
+    int count(const QString &key) const { return count(m_data, key); }
+    static int count(const QMap<QString, QString> &data, const QString &key);
 
     const QMap<QString, QString> &m_data;
     const QVector<QPixmap> &m_plots;

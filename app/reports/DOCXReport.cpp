@@ -386,13 +386,6 @@ QDomElement DOCXReport::buildTable(QDomDocument &document, const QVector<QVector
     return table;
 }
 
-int DOCXReport::countValue(const QMap<QString, QString> &data, const QString &key)
-{
-    bool ok = false;
-    const int value = data.value(key).toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 QVector<int> DOCXReport::splitWidth(int total, int parts)
 {
     if (parts <= 0)

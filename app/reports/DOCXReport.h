@@ -82,8 +82,6 @@ protected:
     std::unique_ptr<QFile> fillTemplate(const QString &templateName,
                                         const std::function<void(QDomDocument &)> &edit) const;
 
-    // A count variable: a decimal integer, 0 when missing or not a number.
-    static int countValue(const QMap<QString, QString> &data, const QString &key);
     // total split into parts columns; the last one also takes the remainder.
     static QVector<int> splitWidth(int total, int parts);
     static QDomElement appendElement(QDomDocument &document, QDomElement parent,

@@ -76,7 +76,7 @@ QDomElement MeasurementDOCXReport::infoTable(QDomDocument &document,
     };
     appendRow(data.value(QStringLiteral("date")), QStringLiteral("Контролёр"),
               data.value(QStringLiteral("controller_name")));
-    const int traces = countValue(data, QStringLiteral("traces_count"));
+    const int traces = count(data, QStringLiteral("traces_count"));
     for (int i = 0; i < traces; ++i) {
         const QString prefix = QStringLiteral("traces[%1].").arg(i);
         appendRow(data.value(prefix + QStringLiteral("creation_date")),
@@ -119,7 +119,7 @@ void MeasurementDOCXReport::addGroupTable(QDomDocument &document,
                                           const QString &prefix, const QString &titleKey,
                                           const QString &countKey)
 {
-    const int rows = countValue(data, countKey);
+    const int rows = count(data, countKey);
     if (rows <= 0 || groupCount <= 0)
         return;
     int width = usableWidth / groupCount;
@@ -135,7 +135,7 @@ QVector<QDomElement> MeasurementDOCXReport::groupTables(QDomDocument &document,
 {
     int groupCount = 0;
     for (const Group &group : groups) {
-        if (countValue(data, QLatin1String(group.countKey)) > 0)
+        if (count(data, QLatin1String(group.countKey)) > 0)
             ++groupCount;
     }
     QVector<QDomElement> tables;
