@@ -1,0 +1,203 @@
+#include "DevicePort.h"
+
+#include "ByteReaders.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSerialPortInfo>
+#include <QThread>
+#include <QTimer>
+
+QList<DevicePort::PortCandidate> DevicePort::systemPorts()
+{
+    QList<PortCandidate> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        if (info.isNull())
+            continue;
+        ports.append({info.portName(), info.hasVendorIdentifier(), info.hasProductIdentifier()});
+    }
+    return ports;
+}
+
+DevicePort::DevicePort(PortLister portLister)
+    : m_portLister(std::move(portLister))
+{
+    qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
+    m_workerThread = new QThread(this);
+    connect(m_workerThread, &QThread::started, this, &DevicePort::onThreadStarted);
+    connect(m_workerThread, &QThread::finished, this, &DevicePort::onThreadFinished);
+    m_workerThread->start(QThread::InheritPriority);
+}
+
+DevicePort::~DevicePort()
+{
+    if (m_checkTimer)
+        m_checkTimer->stop();
+    if (m_serialPort && m_serialPort->isOpen())
+        m_serialPort->close();
+    if (m_workerThread->isRunning()) {
+        m_workerThread->quit();
+        if (!m_workerThread->wait(2000)) {
+            qWarning() << "DevicePort: рабочий поток не завершился, освобождаем ресурсы принудительно";
+            // The thread object must outlive its thread: hand it over to itself.
+            m_workerThread->setParent(nullptr);
+            connect(m_workerThread, &QThread::finished, m_workerThread, &QObject::deleteLater);
+        }
+    }
+    disconnect(m_workerThread, nullptr, this, nullptr);
+    delete m_serialPort;
+    m_serialPort = nullptr;
+    delete m_checkTimer;
+    m_checkTimer = nullptr;
+}
+
+void DevicePort::onThreadStarted()
+{
+    if (m_serialPort)
+        return;
+    m_serialPort = new QSerialPort;
+    m_checkTimer = new QTimer;
+    connect(m_serialPort, &QSerialPort::readyRead, this, &DevicePort::readyRead);
+    connect(m_serialPort, &QSerialPort::errorOccurred, this, &DevicePort::error);
+    connect(m_serialPort, &QSerialPort::bytesWritten, this, &DevicePort::onBytesWritten);
+    connect(m_checkTimer, &QTimer::timeout, this, &DevicePort::checkDevice);
+    m_checkTimer->start(rescanInterval);
+    scanPorts();
+}
+
+void DevicePort::onThreadFinished()
+{
+    delete m_serialPort;
+    m_serialPort = nullptr;
+    delete m_checkTimer;
+    m_checkTimer = nullptr;
+}
+
+bool DevicePort::isOpen() const
+{
+    return m_serialPort && m_serialPort->isOpen();
+}
+
+void DevicePort::scanPorts()
+{
+    const QList<PortCandidate> ports = m_portLister ? m_portLister() : QList<PortCandidate>();
+    for (const PortCandidate &port : ports) {
+        if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
+            continue;
+        m_serialPort->setPortName(port.name);
+        m_serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
+        m_serialPort->setDataBits(QSerialPort::Data8);
+        m_serialPort->setParity(QSerialPort::NoParity);
+        m_serialPort->setStopBits(QSerialPort::OneStop);
+        m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
+        m_opening = true;
+        const bool opened = m_serialPort->open(QIODevice::ReadWrite);
+        m_opening = false;
+        if (opened) {
+            m_portName = port.name.toUtf8().toStdString();
+            emit portOpened();
+            return;
+        }
+        emit portLost();
+    }
+    emit portLost();
+}
+
+void DevicePort::checkDevice()
+{
+    if (isOpen())
+        return;
+    scanPorts();
+}
+
+void DevicePort::readyRead()
+{
+    if (!isOpen())
+        return;
+    QMutexLocker lock(&m_rxMutex);
+    const QByteArray bytes = m_serialPort->readAll();
+    if (bytes.isEmpty())
+        return;
+    m_rxBuffer.append(bytes);
+    emit parseIncomingData();
+}
+
+bool DevicePort::send(const std::string &command)
+{
+    if (!isOpen()) {
+        // Closing a port that is not open would only report another error.
+        emit portLost();
+        return false;
+    }
+    QMutexLocker lock(&m_txMutex);
+    m_txQueue.append(QByteArray(command.data(), static_cast<int>(command.size())));
+    if (!m_writing)
+        QMetaObject::invokeMethod(this, [this] { writeNext(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void DevicePort::writeNext()
+{
+    if (m_txQueue.isEmpty() || !isOpen())
+        return;
+    writeFirstQueued();
+}
+
+void DevicePort::writeFirstQueued()
+{
+    m_writing = true;
+    const QByteArray command = m_txQueue.takeFirst();
+    if (m_serialPort->write(command) == -1) {
+        qDebug().noquote() << QStringLiteral("Ошибка записи: ") + m_serialPort->errorString();
+        m_writing = false;
+    }
+}
+
+void DevicePort::onBytesWritten(qint64)
+{
+    QMutexLocker lock(&m_txMutex);
+    if (m_txQueue.isEmpty())
+        m_writing = false;
+    else if (isOpen())
+        writeFirstQueued();
+    else
+        m_writing = false;
+}
+
+void DevicePort::error(QSerialPort::SerialPortError error)
+{
+    if (!m_serialPort || error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+        return;
+    if (m_opening || m_handlingError)
+        return;
+    m_handlingError = true;
+    if (m_serialPort->isOpen())
+        m_serialPort->close();
+    {
+        QMutexLocker txLock(&m_txMutex);
+        QMutexLocker rxLock(&m_rxMutex);
+        m_txQueue.clear();
+        m_rxBuffer.clear();
+        m_writing = false;
+        emit portLost();
+    }
+    m_handlingError = false;
+}
+
+QByteArray DevicePort::takeAll() { return ::takeAll(m_rxBuffer); }
+std::string DevicePort::takeString(int n) { return ::takeString(m_rxBuffer, n); }
+QByteArray DevicePort::takeBytes(int n) { return ::takeBytes(m_rxBuffer, n); }
+char DevicePort::takeChar() { return ::takeChar(m_rxBuffer); }
+quint8 DevicePort::takeUInt8() { return ::takeUInt8(m_rxBuffer); }
+quint16 DevicePort::takeUInt16BE() { return ::takeUInt16BE(m_rxBuffer); }
+quint32 DevicePort::takeUInt24BE() { return ::takeUInt24BE(m_rxBuffer); }
+quint32 DevicePort::takeUInt32BE() { return ::takeUInt32BE(m_rxBuffer); }
+quint16 DevicePort::takeUInt16LE() { return ::takeUInt16LE(m_rxBuffer); }
+quint32 DevicePort::takeUInt24LE() { return ::takeUInt24LE(m_rxBuffer); }
+quint32 DevicePort::takeUInt32LE() { return ::takeUInt32LE(m_rxBuffer); }
+
+char DevicePort::byteAt(int index) const
+{
+    return index >= 0 && index < m_rxBuffer.size() ? m_rxBuffer.at(index) : char(0);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QThread;
+class QTimer;
+
+// The one serial link to the instrument: finds an eligible port, opens it at 460800 baud
+// 8N1, collects received bytes and writes queued commands one write call at a time.
+// Drops the link on a port error and searches again every 2000 ms while none is open.
+class DevicePort : public QObject
+{
+    Q_OBJECT
+public:
+    // One serial port as the port search sees it. Only a port that reports both a USB
+    // vendor and a USB product identifier (of any value) is opened.
+    struct PortCandidate
+    {
+        QString name;
+        bool hasVendorIdentifier = false;
+        bool hasProductIdentifier = false;
+    };
+
+    // The port search asks this function for the machine's serial ports, in the order to
+    // try them, each time it runs. The program keeps the default, which lists
+    // QSerialPortInfo::availablePorts(); a test hands in a function that names a
+    // pseudo-terminal instead, so the link can be driven without the instrument.
+    using PortLister = std::function<QList<PortCandidate>()>;
+    static QList<PortCandidate> systemPorts();
+
+    static constexpr int rescanInterval = 2000; // ms
+    static constexpr qint32 baudRate = 460800;
+
+    explicit DevicePort(PortLister portLister = &DevicePort::systemPorts);
+    ~DevicePort() override;
+
+    bool isOpen() const;
+    // Queues the bytes unchanged for writing. Without an open port the command is
+    // dropped, portLost is emitted and false returned.
+    bool send(const std::string &command);
+    // UTF-8 name of the port opened last; empty until the first open.
+    std::string portName() const { return m_portName; }
+
+    // Readers of the receive buffer; none takes the receive lock.
+    QByteArray takeAll();
+    std::string takeString(int n);
+    QByteArray takeBytes(int n);
+    char takeChar();
+    // The byte at index without removing it; 0 outside the buffer.
+    char byteAt(int index) const;
+    quint8 takeUInt8();
+    quint16 takeUInt16BE();
+    quint32 takeUInt24BE();
+    quint32 takeUInt32BE();
+    quint16 takeUInt16LE();
+    quint32 takeUInt24LE();
+    quint32 takeUInt32LE();
+
+signals:
+    // Emitted with the receive lock held: a listener takes the bytes at once.
+    void parseIncomingData();
+    void portLost();
+    void portOpened();
+
+private slots:
+    void onBytesWritten(qint64 bytes);
+    void readyRead();
+    void error(QSerialPort::SerialPortError error);
+    void checkDevice();
+
+private:
+    void scanPorts();
+    void writeNext();
+    void writeFirstQueued();
+    void onThreadStarted();
+    void onThreadFinished();
+
+    QSerialPort *m_serialPort = nullptr;
+    QThread *m_workerThread = nullptr;
+    QTimer *m_checkTimer = nullptr;
+    QByteArray m_rxBuffer;
+    QMutex m_rxMutex;
+    QMutex m_txMutex;
+    bool m_writing = false;
+    QList<QByteArray> m_txQueue;
+    std::string m_portName;
+
+    PortLister m_portLister;
+    // A failed open reports itself through the search; its error signal is not a lost link.
+    bool m_opening = false;
+    bool m_handlingError = false;
+};
