@@ -62,6 +62,11 @@ endfunction()
 # seed corpus once as an ordinary test; with ARDENTIX_LIBFUZZER (clang) it links
 # -fsanitize=fuzzer instead.
 option(ARDENTIX_LIBFUZZER "Build fuzz targets with clang's libFuzzer" OFF)
+if(ARDENTIX_LIBFUZZER)
+  # The libraries under test need coverage too, or the fuzzer sees only its entry point.
+  add_compile_options(-fsanitize=fuzzer-no-link,address)
+  add_link_options(-fsanitize=address)
+endif()
 function(ardentix_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(ARDENTIX_LIBFUZZER)
