@@ -60,11 +60,8 @@ private slots:
 
 void TestDocxPackage::initTestCase()
 {
-    // Temporary copies are counted, so this test keeps them out of the shared folder.
-    const QString tmp = QDir::current().filePath(QStringLiteral("tmp"));
-    QVERIFY(QDir().mkpath(tmp));
-    qputenv("TMPDIR", tmp.toLocal8Bit());
-    QCOMPARE(QDir::tempPath(), tmp);
+    // Temporary files are counted: keep them in a folder of this run alone.
+    QVERIFY(TestEnvironment::usePrivateTempDir());
     Q_INIT_RESOURCE(doctemplates);
 }
 

@@ -91,11 +91,8 @@ private slots:
 
 void TestPdfExport::initTestCase()
 {
-    // A temporary folder of this run alone, so that leftovers are ours to count.
-    const QString tmp = QDir::current().filePath(QStringLiteral("tmp"));
-    QVERIFY(QDir().mkpath(tmp));
-    qputenv("TMPDIR", tmp.toLocal8Bit());
-    QCOMPARE(QDir::tempPath(), tmp);
+    // Temporary files are counted: keep them in a folder of this run alone.
+    QVERIFY(TestEnvironment::usePrivateTempDir());
 }
 
 void TestPdfExport::printsEveryKindOnA4_data()

@@ -47,4 +47,13 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+bool usePrivateTempDir()
+{
+    const QString tmp = QDir::current().filePath(QStringLiteral("tmp"));
+    if (!QDir().mkpath(tmp))
+        return false;
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    return QDir::tempPath() == tmp;
+}
+
 } // namespace TestEnvironment

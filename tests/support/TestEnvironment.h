@@ -20,6 +20,10 @@ QString settingsPath();
 bool writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 
+// Points QDir::tempPath() at a folder "tmp" of this test run, so temporary files the
+// code under test leaves behind can be counted; returns false when that failed.
+bool usePrivateTempDir();
+
 } // namespace TestEnvironment
 
 // QTEST_MAIN with the isolation applied before the test object exists.

@@ -83,9 +83,8 @@ private slots:
 
 void TestDocxTemplateFolder::initTestCase()
 {
-    const QString tmp = QDir::current().filePath(QStringLiteral("tmp"));
-    QVERIFY(QDir().mkpath(tmp));
-    qputenv("TMPDIR", tmp.toLocal8Bit());
+    // Temporary files are counted: keep them in a folder of this run alone.
+    QVERIFY(TestEnvironment::usePrivateTempDir());
     Q_INIT_RESOURCE(doctemplates);
     QDir(folder()).removeRecursively();
     QVERIFY(QDir().mkpath(folder()));
