@@ -1,2 +1,0 @@
-#pragma once
-// The trace model and its post-processors (see the headers beside this one).

@@ -1,0 +1,349 @@
+#include "GaussFilter.h"
+#include "TestEnvironment.h"
+
+#include <cfloat>
+#include <cmath>
+
+using Algos::Complex;
+using Algos::Spectrum;
+
+namespace {
+
+const double pi = 3.141592653589793;
+
+// n evenly spaced points over [x0, x0 + length] with z = amplitude · sin(2πx / wavelength).
+TData sineProfile(int n, double x0, double length, double wavelength, double amplitude = 1)
+{
+    TData t(2);
+    for (int i = 0; i < n; ++i) {
+        const double x = x0 + length * i / (n - 1);
+        t[0].append(x);
+        t[1].append(amplitude * std::sin(2 * pi * (x - x0) / wavelength));
+    }
+    return t;
+}
+
+// Standard deviation of z over the points with from <= x < to.
+double spread(const TData &t, double from, double to)
+{
+    double sum = 0, sum2 = 0;
+    int count = 0;
+    for (int i = 0; i < t[0].size(); ++i) {
+        if (t[0][i] < from || t[0][i] >= to)
+            continue;
+        sum += t[1][i];
+        sum2 += t[1][i] * t[1][i];
+        ++count;
+    }
+    const double mean = sum / count;
+    return std::sqrt(sum2 / count - mean * mean);
+}
+
+// Amplitude passed by the filter: a whole number of periods in the middle of the trace,
+// at least one cut-off away from either end.
+double transmission(const TData &in, const TData &out, double wavelength, double cutoff)
+{
+    const double first = in[0].first();
+    const double last = in[0].last();
+    const double mid = (first + last) / 2;
+    const int periods = int((last - first - 2 * cutoff) / wavelength);
+    const double from = mid - periods * wavelength / 2;
+    const double to = mid + periods * wavelength / 2;
+    return spread(out, from, to) / spread(in, from, to);
+}
+
+Spectrum naiveDft(const Spectrum &in)
+{
+    const int n = in.size();
+    Spectrum out(n);
+    for (int k = 0; k < n; ++k) {
+        Complex sum;
+        for (int j = 0; j < n; ++j)
+            sum += in[j] * std::polar(1.0, 2 * pi * k * j / n);
+        out[k] = sum;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestGaussFilter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filterMeetsGaussianTransmission_data();
+    void filterMeetsGaussianTransmission();
+    void roughnessFilterRemovesLineAndConstant();
+    void filteredPointsKeepTheirPhase();
+    void resamplesToNextPowerOfTwo_data();
+    void resamplesToNextPowerOfTwo();
+    void threeColumnsOrInvalidGiveEmpty();
+    void bandPassKeepsInputXInsideHalfCutoff();
+    void lowPassKeepsConstantAndTrimsHalfShortCutoff();
+    void profileShorterThanCutoffIsNotTrimmed();
+    void twoPointProfileLowPassGivesMean();
+    void fftMatchesDiscreteTransform();
+    void bitReversalOrder();
+    void gaussianWeights_data();
+    void gaussianWeights();
+    void interpolateEnds();
+    void trimEdgesKeepsBothEnds();
+};
+
+void TestGaussFilter::filterMeetsGaussianTransmission_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("roughness"); // band-pass λs..λc, else mean line (low-pass at λc)
+    QTest::addColumn<double>("wavelengthInCutoffs");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+
+    for (int points : {9600, 8192}) { // resampled, and already a power of two
+        const QByteArray n = QByteArray::number(points);
+        QTest::newRow("mean line at λc, " + n) << points << false << 1.0 << 0.49 << 0.51;
+        QTest::newRow("mean line at λc/2, " + n) << points << false << 0.5 << 0.0575 << 0.0675;
+        QTest::newRow("mean line at 2λc, " + n) << points << false << 2.0 << 0.831 << 0.851;
+        QTest::newRow("roughness at λc, " + n) << points << true << 1.0 << 0.49 << 0.51;
+        QTest::newRow("roughness at λc/10, " + n) << points << true << 0.1 << 0.99 << 1.001;
+    }
+}
+
+void TestGaussFilter::filterMeetsGaussianTransmission()
+{
+    QFETCH(int, points);
+    QFETCH(bool, roughness);
+    QFETCH(double, wavelengthInCutoffs);
+    QFETCH(double, low);
+    QFETCH(double, high);
+
+    const double cutoff = 800;
+    const double wavelength = cutoff * wavelengthInCutoffs;
+    const TData in = sineProfile(points, 137.5, 12 * cutoff, wavelength, 3.0);
+    const TData out = roughness ? Algos::gaussFilter(in, cutoff, cutoff / 300)
+                                : Algos::gaussFilter(in, DBL_MAX, cutoff);
+    QCOMPARE(out.size(), 2);
+    const double passed = transmission(in, out, wavelength, cutoff);
+    QVERIFY2(passed >= low && passed <= high, qPrintable(QString::number(passed, 'g', 6)));
+}
+
+void TestGaussFilter::roughnessFilterRemovesLineAndConstant()
+{
+    const double cutoff = 800;
+    TData line(2);
+    for (int i = 0; i < 10000; ++i) {
+        line[0].append(-2000 + 1.05 * i);
+        line[1].append(250 + 0.03 * line[0].last());
+    }
+    const TData out = Algos::gaussFilter(line, cutoff, 2.5);
+    const double first = line[0].first() + cutoff;
+    const double last = line[0].last() - cutoff;
+    double worst = 0;
+    for (int i = 0; i < out[0].size(); ++i)
+        if (out[0][i] >= first && out[0][i] <= last)
+            worst = std::max(worst, std::fabs(out[1][i]));
+    // The line rises 315 µm over the trace; what is left (about 2e-5 µm) is the tail of
+    // the weighting function reaching across the trace's ends.
+    QVERIFY2(worst < 1e-4, qPrintable(QString::number(worst, 'g', 6)));
+}
+
+void TestGaussFilter::filteredPointsKeepTheirPhase()
+{
+    // Coarse sampling (10 points a period): heights placed on a grid of the wrong spacing
+    // drift out of phase along the trace.
+    const double wavelength = 100;
+    const TData in = sineProfile(1024, 40, 10230, wavelength);
+    const TData out = Algos::gaussFilter(in, 800, 2.5);
+    const double alpha = Algos::gaussAlpha;
+    const double passed = std::exp(-pi * std::pow(alpha * 2.5 / wavelength, 2))
+                          - std::exp(-pi * std::pow(alpha * 800 / wavelength, 2));
+    double worst = 0;
+    for (int i = 0, j = 0; i < out[0].size(); ++i) {
+        while (in[0][j] != out[0][i])
+            ++j;
+        if (out[0][i] >= in[0].first() + 800 && out[0][i] <= in[0].last() - 800)
+            worst = std::max(worst, std::fabs(out[1][i] - passed * in[1][j]));
+    }
+    QVERIFY2(worst < 0.01, qPrintable(QString::number(worst, 'g', 6)));
+}
+
+void TestGaussFilter::resamplesToNextPowerOfTwo_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("bins");
+    QTest::newRow("1024 stays") << 1024 << 1024;
+    QTest::newRow("1000 to 1024") << 1000 << 1024;
+    QTest::newRow("1025 to 2048") << 1025 << 2048;
+    QTest::newRow("3 to 4") << 3 << 4;
+}
+
+void TestGaussFilter::resamplesToNextPowerOfTwo()
+{
+    QFETCH(int, points);
+    QFETCH(int, bins);
+    TData t(2);
+    for (int i = 0; i < points; ++i) {
+        t[0].append(10 + i * i * 0.001); // uneven on purpose
+        t[1].append(2.0 * t[0].last());
+    }
+    const TData r = Algos::resampleToPowerOfTwo(t);
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[0].size(), bins);
+    QCOMPARE(r[0].first(), t[0].first());
+    QCOMPARE(r[0].last(), t[0].last());
+    if (bins == points) {
+        QCOMPARE(r, t);
+        return;
+    }
+    const double step = (t[0].last() - t[0].first()) / (bins - 1);
+    for (int i = 0; i < bins; ++i) {
+        QCOMPARE(r[0][i], step * i + t[0].first());
+        QVERIFY(std::fabs(r[1][i] - 2.0 * r[0][i]) < 1e-9);
+    }
+}
+
+void TestGaussFilter::threeColumnsOrInvalidGiveEmpty()
+{
+    TData three = sineProfile(100, 0, 1000, 100);
+    three.append(QVector<double>(100, 7.0));
+    QVERIFY(Algos::gaussFilter(three, 800, 2.5).isEmpty());
+    QVERIFY(Algos::resampleToPowerOfTwo(three).isEmpty());
+
+    TData onePoint{{1.0}, {2.0}};
+    QVERIFY(Algos::gaussFilter(onePoint, 800, 2.5).isEmpty());
+    TData uneven{{1, 2, 3}, {1, 2}};
+    QVERIFY(Algos::gaussFilter(uneven, 800, 2.5).isEmpty());
+    QVERIFY(Algos::gaussFilter(TData(), 800, 2.5).isEmpty());
+}
+
+void TestGaussFilter::bandPassKeepsInputXInsideHalfCutoff()
+{
+    // Uneven x: the kept points must be the input's own x values, not the filter's grid.
+    TData t(2);
+    for (int i = 0; i < 3000; ++i) {
+        t[0].append(5 + i + 0.3 * std::sin(i * 0.7));
+        t[1].append(std::sin(i * 0.05));
+    }
+    const TData out = Algos::gaussFilter(t, 800, 2.5);
+    QVector<double> expected;
+    for (double x : t[0])
+        if (x >= t[0].first() + 400 && x <= t[0].last() - 400)
+            expected.append(x);
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0], expected);
+    QCOMPARE(out[1].size(), expected.size());
+}
+
+void TestGaussFilter::lowPassKeepsConstantAndTrimsHalfShortCutoff()
+{
+    TData t(2);
+    for (int i = 0; i <= 1000; ++i) {
+        t[0].append(i * 0.5);
+        t[1].append(-3.25);
+    }
+    const TData out = Algos::gaussFilter(t, DBL_MAX, 100);
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0].first(), 50.0);
+    QCOMPARE(out[0].last(), 450.0);
+    QCOMPARE(out[0].size(), 801);
+    for (double z : out[1])
+        QVERIFY(std::fabs(z + 3.25) < 1e-9);
+}
+
+void TestGaussFilter::profileShorterThanCutoffIsNotTrimmed()
+{
+    const TData in = sineProfile(300, 0, 600, 50);
+    const TData out = Algos::gaussFilter(in, 800, 2.5);
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0], in[0]);
+    QCOMPARE(out[1].size(), in[1].size());
+}
+
+void TestGaussFilter::twoPointProfileLowPassGivesMean()
+{
+    // Two bins: the mean, and the shortest wavelength 2·dx, which a low-pass at 1000 removes.
+    const TData in{{0, 10}, {1, 5}};
+    const TData out = Algos::gaussFilter(in, DBL_MAX, 1000);
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0], in[0]);
+    QVERIFY(std::fabs(out[1][0] - 3) < 1e-9);
+    QVERIFY(std::fabs(out[1][1] - 3) < 1e-9);
+}
+
+void TestGaussFilter::fftMatchesDiscreteTransform()
+{
+    for (int n : {1, 2, 4, 8, 64, 1024}) {
+        Spectrum s(n);
+        for (int i = 0; i < n; ++i)
+            s[i] = Complex(std::cos(i * 1.3) + 0.1 * i, std::sin(i * 0.4));
+        const Spectrum original = s;
+        const Spectrum expected = naiveDft(s);
+        Algos::forwardFft(s);
+        for (int k = 0; k < n; ++k)
+            QVERIFY2(std::abs(s[k] - expected[k]) < 1e-9 * n, qPrintable(QString::number(n)));
+        Algos::inverseFft(s);
+        for (int k = 0; k < n; ++k)
+            QVERIFY(std::abs(s[k] - original[k]) < 1e-12 * n);
+    }
+}
+
+void TestGaussFilter::bitReversalOrder()
+{
+    Spectrum s;
+    for (int i = 0; i < 8; ++i)
+        s.append(Complex(i, -i));
+    Algos::bitReversePermute(s);
+    const int order[] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(s[i], Complex(order[i], -order[i]));
+}
+
+void TestGaussFilter::gaussianWeights_data()
+{
+    QTest::addColumn<double>("wavelength");
+    QTest::addColumn<double>("longCutoff");
+    QTest::addColumn<double>("shortCutoff");
+    QTest::addColumn<double>("weight");
+    const double alpha2 = pi * Algos::gaussAlpha * Algos::gaussAlpha;
+    QTest::newRow("high-pass at λc") << 800.0 << 800.0 << 0.0 << 1 - std::exp(-alpha2);
+    QTest::newRow("low-pass at λs") << 100.0 << DBL_MAX << 100.0 << std::exp(-alpha2);
+    // Waviness takes a short cut-off above the long one: the weight stays positive.
+    QTest::newRow("short above long") << 800.0 << 800.0 << 1600.0 << std::exp(-alpha2)
+                                         - std::exp(-4 * alpha2);
+    QTest::newRow("infinite wavelength") << qInf() << 800.0 << 2.5 << 0.0;
+}
+
+void TestGaussFilter::gaussianWeights()
+{
+    QFETCH(double, wavelength);
+    QFETCH(double, longCutoff);
+    QFETCH(double, shortCutoff);
+    QFETCH(double, weight);
+    Spectrum s{Complex(2, -4)};
+    Algos::applyGaussianWeights(s, {wavelength}, longCutoff, shortCutoff);
+    QVERIFY(std::fabs(s[0].real() - 2 * weight) < 1e-12);
+    QVERIFY(std::fabs(s[0].imag() + 4 * weight) < 1e-12);
+}
+
+void TestGaussFilter::interpolateEnds()
+{
+    const TData profile{{0, 10, 20}, {1, 3, 4}};
+    const TData r = Algos::interpolate(profile, {-5, 0, 5, 20, 25, 100});
+    QCOMPARE(r[0], QVector<double>({-5, 0, 5, 20, 25, 100}));
+    QCOMPARE(r[1], QVector<double>({0, 1, 2, 4, 4, 4}));
+    const TData single = Algos::interpolate({{3}, {7}}, {0, 3, 9});
+    QCOMPARE(single[1], QVector<double>({7, 7, 7}));
+}
+
+void TestGaussFilter::trimEdgesKeepsBothEnds()
+{
+    TData t{{0, 1, 2, 3, 4, 5, 6}, {10, 11, 12, 13, 14, 15, 16}, {7, 7, 7, 7, 7, 7, 7}};
+    const TData trimmed = Algos::trimEdges(t, 2);
+    QCOMPARE(trimmed.size(), 2); // the third column does not follow
+    QCOMPARE(trimmed[0], QVector<double>({1, 2, 3, 4, 5}));
+    QCOMPARE(trimmed[1], QVector<double>({11, 12, 13, 14, 15}));
+    QCOMPARE(Algos::trimEdges(t, 6), t); // as long as the profile
+    QCOMPARE(Algos::trimEdges(t, 7), t); // longer than the profile
+}
+
+ARDENTIX_TEST_MAIN(TestGaussFilter)
+#include "tst_gaussfilter.moc"
