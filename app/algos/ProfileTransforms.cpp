@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <QtNumeric>
+
 namespace Algos {
 
 namespace {
@@ -115,13 +117,15 @@ TData subtractMovingAverage(const TData &table, double halfWidth)
     const QVector<double> &x = table[0];
     const QVector<double> &z = table[1];
     const int n = x.size();
+    // Without a positive half width no window holds a point: NaN, not a stale sum.
+    if (!(halfWidth > 0))
+        return {x, QVector<double>(n, qQNaN())};
     QVector<double> residual(n);
     int lo = 0;
     int hi = 0;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        // lo never passes hi: a window without points gives NaN instead of a stale sum.
-        while (lo < i && lo < hi && x[i] - x[lo] > halfWidth)
+        while (lo < i && x[i] - x[lo] > halfWidth)
             sum -= z[lo++];
         while (hi < n && x[hi] - x[i] < halfWidth)
             sum += z[hi++];

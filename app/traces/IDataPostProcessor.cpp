@@ -1,0 +1,12 @@
+#include "IDataPostProcessor.h"
+
+IDataPostProcessor::IDataPostProcessor(const QString &name)
+    : name(name)
+{
+}
+
+IDataPostProcessor::~IDataPostProcessor() = default;
+
+void IDataPostProcessor::process(TData &)
+{
+}

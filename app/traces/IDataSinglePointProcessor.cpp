@@ -1,0 +1,3 @@
+#include "IDataSinglePointProcessor.h"
+
+IDataSinglePointProcessor::~IDataSinglePointProcessor() = default;
