@@ -6,6 +6,7 @@
 #include "ThreadAngleCompensationProcessor.h"
 #include "YZeronator.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
