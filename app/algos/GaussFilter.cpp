@@ -2,8 +2,10 @@
 
 #include "ProfileTransforms.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Algos {
@@ -36,45 +38,227 @@ void fillTwiddles(double *out, int count, double angle)
     }
 }
 
-// The butterfly passes of the radix-2 transform on bit-reversed input, in place.
-// a holds n interleaved complex values; sign +1 forward, -1 inverse.
-void butterflies(double *a, int n, double sign)
+// Values carried through all their short passes while they stay in the core's cache.
+constexpr int cacheBlock = 2048;
+// Twiddles of a long pass are coarse[j / fineCount] · fine[j % fineCount].
+constexpr int fineCount = 64;
+
+// The passes of the iterative radix-2 transform on n interleaved complex values, in
+// place. Decimation in time takes bit-reversed order to natural order, decimation in
+// frequency natural order to bit-reversed order. The forward sign is exp(+iθ); the inverse
+// uses the conjugate twiddles and leaves the 1/n scaling to the caller. Passes run two at
+// a time on four values, the short ones block by block while the block stays in the cache.
+class Radix2
 {
-    if (n < 2)
-        return;
-    for (int s = 0; s < 2 * n; s += 4) { // len 2: the twiddle is 1
-        const double ur = a[s], ui = a[s + 1], vr = a[s + 2], vi = a[s + 3];
-        a[s] = ur + vr;
-        a[s + 1] = ui + vi;
-        a[s + 2] = ur - vr;
-        a[s + 3] = ui - vi;
+public:
+    explicit Radix2(int n)
+        : m_n(n)
+        , m_block(std::min(n, cacheBlock))
+    {
+        // Twiddles of the short passes, laid out pass by pass so that each reads them in
+        // order: table[l/2 + j] = exp(i·2πj/l) for the passes of length l up to a block.
+        std::vector<double> longest(std::max(m_block, 2));
+        fillTwiddles(longest.data(), std::max(m_block / 2, 1), twoPi / m_block);
+        m_short.resize(2 * std::max(m_block, 1));
+        for (int l = 2; l <= m_block; l <<= 1) {
+            for (int j = 0; j < l / 2; ++j) {
+                m_short[2 * (l / 2 + j)] = longest[2 * j * (m_block / l)];
+                m_short[2 * (l / 2 + j) + 1] = longest[2 * j * (m_block / l) + 1];
+            }
+        }
+        if (n > m_block) {
+            m_fine.resize(2 * fineCount);
+            m_coarse.resize(2 * (n / 2 / fineCount));
+        }
     }
-    if (n < 4)
-        return;
-    // The twiddles of the largest pass; a pass of length len uses every (n/len)-th one.
-    std::vector<double> table(n);
-    fillTwiddles(table.data(), n / 2, sign * twoPi / n);
-    const double *tw = table.data();
-    for (int len = 4; len <= n; len <<= 1) {
+
+    template <bool Inverse>
+    void inTime(double *a)
+    {
+        for (int s = 0; s < m_n; s += m_block) {
+            int l = 2;
+            for (; 2 * l <= m_block; l *= 4)
+                shortPasses<Inverse, false>(a + 2 * s, l, true);
+            if (l <= m_block)
+                shortPasses<Inverse, false>(a + 2 * s, l, false);
+        }
+        int len = 2 * m_block;
+        for (; 2 * len <= m_n; len *= 4)
+            longPasses<Inverse, false>(a, len, true);
+        if (len <= m_n)
+            longPasses<Inverse, false>(a, len, false);
+    }
+
+    template <bool Inverse>
+    void inFrequency(double *a)
+    {
+        int len = m_n;
+        for (; len / 2 > m_block; len /= 4)
+            longPasses<Inverse, true>(a, len / 2, true);
+        if (len > m_block) {
+            longPasses<Inverse, true>(a, len, false);
+            len /= 2;
+        }
+        for (int s = 0; s < m_n; s += m_block) {
+            int l = m_block;
+            for (; l >= 4; l /= 4)
+                shortPasses<Inverse, true>(a + 2 * s, l / 2, true);
+            if (l == 2)
+                shortPasses<Inverse, true>(a + 2 * s, l, false);
+        }
+    }
+
+private:
+    // (p, q) -> (p + w·q, p - w·q) in time, (p + q, (p - q)·w) in frequency.
+    template <bool Inverse, bool Frequency>
+    static inline void butterfly(double &pr, double &pi, double &qr, double &qi, double wr,
+                                 double wi)
+    {
+        if (Inverse)
+            wi = -wi;
+        if (Frequency) {
+            const double dr = pr - qr, di = pi - qi;
+            pr += qr;
+            pi += qi;
+            qr = dr * wr - di * wi;
+            qi = dr * wi + di * wr;
+        } else {
+            const double vr = qr * wr - qi * wi;
+            const double vi = qr * wi + qi * wr;
+            qr = pr - vr;
+            qi = pi - vi;
+            pr += vr;
+            pi += vi;
+        }
+    }
+
+    // Passes l and 2l on the values j, j + l/2, j + l, j + 3l/2 (p0 points at j; offsets in
+    // doubles): (0, 1) and (2, 3) with w1 = w_l^j, (0, 2) with w2 = w_2l^j and (1, 3) with
+    // w3 = w_2l^(j + l/2); in time the pass l comes first, in frequency the pass 2l.
+    template <bool Inverse, bool Frequency>
+    static inline void fourPoint(double *p0, int l, double w1r, double w1i, double w2r,
+                                 double w2i, double w3r, double w3i)
+    {
+        double *p1 = p0 + l, *p2 = p0 + 2 * l, *p3 = p0 + 3 * l;
+        double a0r = p0[0], a0i = p0[1], a1r = p1[0], a1i = p1[1];
+        double a2r = p2[0], a2i = p2[1], a3r = p3[0], a3i = p3[1];
+        if (Frequency) {
+            butterfly<Inverse, true>(a0r, a0i, a2r, a2i, w2r, w2i);
+            butterfly<Inverse, true>(a1r, a1i, a3r, a3i, w3r, w3i);
+            butterfly<Inverse, true>(a0r, a0i, a1r, a1i, w1r, w1i);
+            butterfly<Inverse, true>(a2r, a2i, a3r, a3i, w1r, w1i);
+        } else {
+            butterfly<Inverse, false>(a0r, a0i, a1r, a1i, w1r, w1i);
+            butterfly<Inverse, false>(a2r, a2i, a3r, a3i, w1r, w1i);
+            butterfly<Inverse, false>(a0r, a0i, a2r, a2i, w2r, w2i);
+            butterfly<Inverse, false>(a1r, a1i, a3r, a3i, w3r, w3i);
+        }
+        p0[0] = a0r;
+        p0[1] = a0i;
+        p1[0] = a1r;
+        p1[1] = a1i;
+        p2[0] = a2r;
+        p2[1] = a2i;
+        p3[0] = a3r;
+        p3[1] = a3i;
+    }
+
+    // The pass l within one block, or with pair the passes l and 2l.
+    template <bool Inverse, bool Frequency>
+    void shortPasses(double *a, int l, bool pair)
+    {
+        const int half = l / 2;
+        const double *w1 = m_short.data() + l;
+        if (!pair) {
+            for (int s = 0; s < m_block; s += l) {
+                double *p = a + 2 * s;
+                double *q = p + 2 * half;
+                for (int j = 0; j < half; ++j)
+                    butterfly<Inverse, Frequency>(p[2 * j], p[2 * j + 1], q[2 * j], q[2 * j + 1],
+                                                  w1[2 * j], w1[2 * j + 1]);
+            }
+            return;
+        }
+        const double *w2 = m_short.data() + 2 * l;
+        for (int s = 0; s < m_block; s += 2 * l) {
+            double *p = a + 2 * s;
+            for (int j = 0; j < half; ++j)
+                fourPoint<Inverse, Frequency>(p + 2 * j, l, w1[2 * j], w1[2 * j + 1], w2[2 * j],
+                                              w2[2 * j + 1], w2[2 * (j + half)],
+                                              w2[2 * (j + half) + 1]);
+        }
+    }
+
+    // The pass len over the whole array, or with pair the passes len and 2·len. The twiddle
+    // t = w^j of the longer pass is one complex product of two short tables, both advanced
+    // by multiplication with an exact value every 64 steps, instead of a table of n/2
+    // values that every call would fill; with a pair, w_len^j = t² and
+    // w_2len^(j + len/2) = i·t.
+    template <bool Inverse, bool Frequency>
+    void longPasses(double *a, int len, bool pair)
+    {
         const int half = len / 2;
-        const int stride = n / len;
-        for (int s = 0; s < n; s += len) {
+        const int span = pair ? 2 * len : len;
+        const double angle = twoPi / span;
+        fillTwiddles(m_fine.data(), fineCount, angle);
+        fillTwiddles(m_coarse.data(), half / fineCount, angle * fineCount);
+        for (int s = 0; s < m_n; s += span) {
             double *p = a + 2 * s;
             double *q = p + 2 * half;
-            for (int j = 0; j < half; ++j) {
-                const double wr = tw[2 * j * stride];
-                const double wi = tw[2 * j * stride + 1];
-                const double qr = q[2 * j], qi = q[2 * j + 1];
-                const double vr = qr * wr - qi * wi;
-                const double vi = qr * wi + qi * wr;
-                const double ur = p[2 * j], ui = p[2 * j + 1];
-                p[2 * j] = ur + vr;
-                p[2 * j + 1] = ui + vi;
-                q[2 * j] = ur - vr;
-                q[2 * j + 1] = ui - vi;
+            for (int c = 0; c < half / fineCount; ++c) {
+                const double cr = m_coarse[2 * c], ci = m_coarse[2 * c + 1];
+                for (int f = 0; f < fineCount; ++f) {
+                    const double fr = m_fine[2 * f], fi = m_fine[2 * f + 1];
+                    const double tr = cr * fr - ci * fi, ti = cr * fi + ci * fr;
+                    const int j = 2 * (c * fineCount + f);
+                    if (pair)
+                        fourPoint<Inverse, Frequency>(p + j, len, tr * tr - ti * ti,
+                                                      2 * tr * ti, tr, ti, -ti, tr);
+                    else
+                        butterfly<Inverse, Frequency>(p[j], p[j + 1], q[j], q[j + 1], tr, ti);
+                }
             }
         }
     }
+
+    const int m_n;
+    const int m_block;
+    std::vector<double> m_short;
+    std::vector<double> m_fine;
+    std::vector<double> m_coarse;
+};
+
+// Bit-reversal reordering of n interleaved complex values, n a power of two.
+void bitReverse(double *a, int n)
+{
+    int j = 0;
+    for (int i = 1; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(a[2 * i], a[2 * j]);
+            std::swap(a[2 * i + 1], a[2 * j + 1]);
+        }
+    }
+}
+
+// Transmission exp(-π (α·cutoff / wavelength)²) of the Gaussian weighting function.
+// Below -746 exp() is 0 anyway; testing first spares its slow underflow path, which most
+// bins of a long cut-off take.
+inline double transmission(double cutoff, double wavelength)
+{
+    const double a = gaussAlpha * cutoff / wavelength;
+    const double e = -(twoPi / 2) * a * a;
+    return e < -746 ? 0.0 : std::exp(e);
+}
+
+inline double gaussianWeight(double wavelength, double longCutoff, double shortCutoff)
+{
+    if (wavelength > DBL_MAX)
+        return 0;
+    return std::fabs(transmission(shortCutoff, wavelength) - transmission(longCutoff, wavelength));
 }
 
 double *raw(Spectrum &spectrum)
@@ -82,35 +266,140 @@ double *raw(Spectrum &spectrum)
     return reinterpret_cast<double *>(spectrum.data());
 }
 
+// Weighs the spectrum of n = 2·half real values, given as the half-size spectrum C of their
+// packing into complex points (C in bit-reversed order, as decimation in frequency leaves
+// it), and leaves the weighted C in place for the inverse transform. Bins k and n - k of
+// the real spectrum hold the wavelength n·dx / k (bin 0: the mean value, bin n/2: 2·dx).
+// With w = exp(i·2πk/n) and C' = conj C[half - k]:
+//   E = (C[k] + C') / 2,  O = (C[k] - C') / 2i,  Z[k] = E + w·O,  Z[n - k] = conj Z[k],
+//   Z[half - k] = conj(E - w·O);
+// and back with Z' = conj Z[half - k]: E = (Z[k] + Z') / 2, O = (Z[k] - Z') / 2 · conj w,
+//   C[k] = E + i·O,  C[half - k] = conj E + i·conj O.
+class RealSpectrumWeigher
+{
+public:
+    RealSpectrumWeigher(double *c, int half, double dx, double longCutoff, double shortCutoff)
+        : m_c(c)
+        , m_half(half)
+        , m_n(2 * half)
+        , m_dx(dx)
+        , m_long(longCutoff)
+        , m_short(shortCutoff)
+    {
+    }
+
+    void run()
+    {
+        // Bins 0 and n/2 are real and share C[0].
+        const double z0 = (m_c[0] + m_c[1]) * weightOf(0);
+        const double zh = (m_c[0] - m_c[1]) * weightOf(m_half);
+        m_c[0] = (z0 + zh) / 2;
+        m_c[1] = (z0 - zh) / 2;
+        if (m_half < 2)
+            return;
+        // Place 1 holds bin half/2, its own partner.
+        pair(m_half / 2, 2, 2, 0, 1);
+
+        // In bit-reversed order the places [2^h, 2^(h+1)) hold the bins k with
+        // k = 2^(m-1-h) · odd, and place p pairs with place 3·2^h - 1 - p, which holds
+        // half - k: both ends of each octave are walked towards its middle. Stepping to the
+        // next place adds 3·2^(m-1-c) - 2^m to k, c being the trailing ones of the step
+        // count, so w^k advances by one multiplication with exp(2πi·that / n).
+        int bits = 0;
+        while ((1 << bits) < m_half)
+            ++bits;
+        std::vector<double> stepRe(bits + 1), stepIm(bits + 1);
+        for (int c = 0; c <= bits; ++c) {
+            const double delta = 3.0 * std::ldexp(1.0, bits - 1 - c) - std::ldexp(1.0, bits);
+            stepRe[c] = std::cos(twoPi * delta / m_n);
+            stepIm[c] = std::sin(twoPi * delta / m_n);
+        }
+        for (int h = 1; h < bits; ++h) {
+            const int start = 1 << h;
+            int k = 1 << (bits - 1 - h);
+            double wr = 0, wi = 0;
+            for (int t = 0; t < start / 2; ++t) {
+                if ((t & 63) == 0) {
+                    wr = std::cos(twoPi * k / m_n);
+                    wi = std::sin(twoPi * k / m_n);
+                }
+                pair(k, 2 * (start + t), 2 * (2 * start - 1 - t), wr, wi);
+                int c = 0;
+                while (t & (1 << c))
+                    ++c;
+                k += 3 * (1 << (bits - 1 - c)) - (1 << bits);
+                const double r = wr * stepRe[c] - wi * stepIm[c];
+                wi = wr * stepIm[c] + wi * stepRe[c];
+                wr = r;
+            }
+        }
+    }
+
+private:
+    double weightOf(int k) const
+    {
+        const double wavelength = k == 0 ? meanWavelength : m_n * m_dx / k;
+        return gaussianWeight(wavelength, m_long, m_short);
+    }
+
+    // Bins k (at ck) and half - k (at cm, offsets in doubles), w = w^k.
+    void pair(int k, int pk, int pm, double wr, double wi)
+    {
+        double *ck = m_c + pk;
+        double *cm = m_c + pm;
+        const double ckr = ck[0], cki = ck[1];
+        const double cmr = cm[0], cmi = -cm[1];
+        const double er = (ckr + cmr) / 2, ei = (cki + cmi) / 2;
+        const double or_ = (cki - cmi) / 2, oi = -(ckr - cmr) / 2;
+        const double tr = wr * or_ - wi * oi, ti = wr * oi + wi * or_; // w·O
+        const double gk = weightOf(k);
+        const double gm = pm == pk ? gk : weightOf(m_half - k);
+        const double zkr = (er + tr) * gk, zki = (ei + ti) * gk;  // weighted Z[k]
+        const double ymr = (er - tr) * gm, ymi = (ei - ti) * gm;  // and conj Z[half - k]
+        const double e2r = (zkr + ymr) / 2, e2i = (zki + ymi) / 2;
+        const double dr = (zkr - ymr) / 2, di = (zki - ymi) / 2;
+        const double o2r = dr * wr + di * wi, o2i = di * wr - dr * wi; // · conj w
+        ck[0] = e2r - o2i;
+        ck[1] = e2i + o2r;
+        if (pm != pk) {
+            cm[0] = e2r + o2i;
+            cm[1] = o2r - e2i;
+        }
+    }
+
+    double *const m_c;
+    const int m_half;
+    const int m_n;
+    const double m_dx;
+    const double m_long;
+    const double m_short;
+};
+
 } // namespace
 
 void bitReversePermute(Spectrum &spectrum)
 {
     const int n = spectrum.size();
-    if (n < 2)
+    if (n < 2 || !isPowerOfTwo(n)) // the counter would run past the end
         return;
-    Complex *a = spectrum.data();
-    int j = 0;
-    for (int i = 1; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
+    bitReverse(raw(spectrum), n);
 }
 
 void fft(Spectrum &spectrum, bool inverse)
 {
-    bitReversePermute(spectrum);
     const int n = spectrum.size();
+    if (n < 2 || !isPowerOfTwo(n))
+        return;
     double *a = raw(spectrum);
-    butterflies(a, n, inverse ? -1.0 : 1.0);
-    if (inverse && n > 0) {
+    bitReverse(a, n);
+    Radix2 radix2(n);
+    if (inverse) {
+        radix2.inTime<true>(a);
         const double scale = 1.0 / n;
         for (int i = 0; i < 2 * n; ++i)
             a[i] *= scale;
+    } else {
+        radix2.inTime<false>(a);
     }
 }
 
@@ -128,19 +417,16 @@ void applyGaussianWeights(Spectrum &spectrum, const QVector<double> &wavelengths
                           double longCutoff, double shortCutoff)
 {
     const int count = std::min(spectrum.size(), wavelengths.size());
-    const double pi = twoPi / 2;
-    Complex *bins = spectrum.data();
+    double *bins = raw(spectrum);
     for (int k = 0; k < count; ++k) {
-        const double w = wavelengths[k];
-        if (w > DBL_MAX) {
-            bins[k] = Complex(0, 0);
+        if (wavelengths[k] > DBL_MAX) {
+            bins[2 * k] = 0;
+            bins[2 * k + 1] = 0;
             continue;
         }
-        const double a = gaussAlpha * longCutoff / w;
-        const double b = gaussAlpha * shortCutoff / w;
-        const double g = std::exp(-pi * a * a);
-        const double h = std::exp(-pi * b * b);
-        bins[k] *= std::fabs(h - g);
+        const double weight = gaussianWeight(wavelengths[k], longCutoff, shortCutoff);
+        bins[2 * k] *= weight;
+        bins[2 * k + 1] *= weight;
     }
 }
 
@@ -185,8 +471,9 @@ TData trimEdges(TData profile, double cutoff)
 {
     if (!isValidProfile(profile))
         return profile;
-    const QVector<double> &x = profile[0];
-    const QVector<double> &z = profile[1];
+    const TData &in = profile; // read through const: no copy of the shared columns
+    const QVector<double> &x = in[0];
+    const QVector<double> &z = in[1];
     const int n = x.size();
     const double length = x.last() - x.first();
     if (cutoff > length)
@@ -209,80 +496,86 @@ TData trimEdges(TData profile, double cutoff)
     return result;
 }
 
+// The filter runs the steps of resampleToPowerOfTwo, the transform, applyGaussianWeights,
+// interpolate and trimEdges with the same arithmetic, but on one buffer: a trace of 10^6
+// points would otherwise allocate and fill several tables of 2^20 rows per call.
 TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff)
 {
-    if (!isValidProfile(profile))
+    if (profile.size() != 2 || !isValidProfile(profile))
         return {};
-    const TData resampled = resampleToPowerOfTwo(profile);
-    if (resampled.isEmpty() || resampled[0].isEmpty())
-        return {};
+    const QVector<double> &x = profile[0];
+    const QVector<double> &z = profile[1];
+    const int count = x.size();
+    const double first = x.first();
+    const double length = x.last() - first;
 
-    // The n real heights are transformed as n/2 complex points (even samples as real,
-    // odd samples as imaginary parts) and split into bins 0 .. n/2 of the n-point
-    // spectrum; the other bins mirror them and take the same weights.
-    const int n = resampled[0].size();
+    // Heights on 2^k evenly spaced x (the input itself when count is a power of two). The
+    // same spacing places the filtered heights again, and gives each bin its wavelength.
+    int n = 1;
+    while (n < count)
+        n <<= 1;
+    const double dx = length / (n - 1);
     const int half = n / 2;
-    const double *z = resampled[1].constData();
-    Spectrum packed(half);
-    double *c = raw(packed);
-    for (int i = 0; i < n; ++i)
-        c[i] = z[i];
-    fft(packed, false);
-
-    std::vector<double> twiddle(2 * (half + 1));
-    fillTwiddles(twiddle.data(), half + 1, twoPi / n);
-    const double *w = twiddle.data();
-
-    Spectrum bins(half + 1);
-    double *b = raw(bins);
-    for (int k = 0; k <= half; ++k) {
-        const int p = k % half;
-        const int q = (half - k) % half;
-        const double cr = c[2 * p], ci = c[2 * p + 1];
-        const double mr = c[2 * q], mi = -c[2 * q + 1];
-        // even part E = (C[k] + conj C[-k]) / 2, odd part O = (C[k] - conj C[-k]) / 2i
-        const double er = (cr + mr) / 2, ei = (ci + mi) / 2;
-        const double or_ = (ci - mi) / 2, oi = -(cr - mr) / 2;
-        const double wr = w[2 * k], wi = w[2 * k + 1];
-        b[2 * k] = er + or_ * wr - oi * wi;
-        b[2 * k + 1] = ei + or_ * wi + oi * wr;
+    // The n real heights are transformed as n/2 complex points, even samples as real and
+    // odd samples as imaginary parts.
+    std::unique_ptr<double[]> packed(new double[n]);
+    double *c = packed.get();
+    if (n == count) {
+        std::copy(z.cbegin(), z.cend(), c);
+    } else {
+        for (int i = 1, j = 0; j < n; ++j) {
+            const double d = dx * j + first;
+            while (i < count && !(d <= x[i]))
+                ++i;
+            c[j] = i < count ? (d - x[i - 1]) / (x[i] - x[i - 1]) * (z[i] - z[i - 1]) + z[i - 1]
+                             : z[count - 1];
+        }
     }
-
-    // Bins k and n - k both hold the wavelength n·dx / k, dx being the spacing of the
-    // resampled grid; bin 0 is the mean value.
-    const double first = profile[0].first();
-    const double dx = (profile[0].last() - first) / (n - 1);
-    QVector<double> wavelengths(half + 1);
-    wavelengths[0] = meanWavelength;
-    for (int k = 1; k <= half; ++k)
-        wavelengths[k] = n * dx / k;
-    applyGaussianWeights(bins, wavelengths, longCutoff, shortCutoff);
-
-    // Back to the packed half-size spectrum: E = (Z[k] + Z[k + n/2]) / 2,
-    // O = (Z[k] - Z[k + n/2]) / 2 · conj(w^k), C = E + i·O, with Z[k + n/2] = conj Z[n/2 - k].
-    for (int k = 0; k < half; ++k) {
-        const double zr = b[2 * k], zi = b[2 * k + 1];
-        const double yr = b[2 * (half - k)], yi = -b[2 * (half - k) + 1];
-        const double er = (zr + yr) / 2, ei = (zi + yi) / 2;
-        const double dr = (zr - yr) / 2, di = (zi - yi) / 2;
-        const double wr = w[2 * k], wi = -w[2 * k + 1];
-        const double or_ = dr * wr - di * wi, oi = dr * wi + di * wr;
-        c[2 * k] = er - oi;
-        c[2 * k + 1] = ei + or_;
+    // Decimation in frequency leaves the spectrum in bit-reversed order, the weighing works
+    // in that order, and decimation in time takes it back: no reordering pass is needed.
+    {
+        Radix2 radix2(half);
+        radix2.inFrequency<false>(c);
+        RealSpectrumWeigher(c, half, dx, longCutoff, shortCutoff).run();
+        radix2.inTime<true>(c);
     }
-    fft(packed, true);
+    // The inverse's 1/n scaling, applied to the heights as they are read.
+    const double scale = 1.0 / half;
 
-    TData filtered(2);
-    filtered[0].resize(n);
-    filtered[1].resize(n);
-    double *fx = filtered[0].data();
-    double *fz = filtered[1].data();
-    for (int j = 0; j < n; ++j) {
-        fx[j] = dx * j + first;
-        fz[j] = c[j];
+    // The filtered heights at the input's own x, without half the effective cut-off at
+    // each end.
+    const double cut = longCutoff == DBL_MAX ? shortCutoff : longCutoff;
+    const double lo = first + cut / 2;
+    const double hi = x.last() - cut / 2;
+    const bool trim = !(cut > length) && !(lo >= hi);
+    int kept = count;
+    if (trim) {
+        kept = 0;
+        for (const double d : x)
+            kept += d >= lo && d <= hi;
     }
-    const TData atInput = interpolate(filtered, profile[0]);
-    return trimEdges(atInput, longCutoff == DBL_MAX ? shortCutoff : longCutoff);
+    QVector<double> keptX(kept);
+    QVector<double> keptZ(kept);
+    double *outX = keptX.data();
+    double *outZ = keptZ.data();
+    for (int i = 1, k = 0; k < count; ++k) {
+        const double d = x[k];
+        while (i < n && !(d <= dx * i + first))
+            ++i;
+        if (trim && !(d >= lo && d <= hi))
+            continue;
+        double height = c[n - 1] * scale;
+        if (i < n) {
+            const double x0 = dx * (i - 1) + first;
+            const double x1 = dx * i + first;
+            const double z0 = c[i - 1] * scale;
+            const double z1 = c[i] * scale;
+            height = (d - x0) / (x1 - x0) * (z1 - z0) + z0;
+        }
+        *outX++ = d;
+        *outZ++ = height;
+    }
+    return {keptX, keptZ};
 }
 
 } // namespace Algos

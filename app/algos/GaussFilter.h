@@ -39,9 +39,10 @@ TData interpolate(const TData &profile, const QVector<double> &newX);
 void applyGaussianWeights(Spectrum &spectrum, const QVector<double> &wavelengths,
                           double longCutoff, double shortCutoff);
 
+// Both leave a spectrum whose size is not a power of two unchanged.
 void bitReversePermute(Spectrum &spectrum);
 
-// Iterative in-place radix-2 transform; the size must be a power of two. The forward
+// Iterative in-place radix-2 transform. The forward
 // transform uses exp(+i·2πkn/N); the inverse includes the 1/N scaling.
 void fft(Spectrum &spectrum, bool inverse);
 void forwardFft(Spectrum &spectrum);

@@ -52,6 +52,32 @@ double transmission(const TData &in, const TData &out, double wavelength, double
     return spread(out, from, to) / spread(in, from, to);
 }
 
+// The filter composed step by step from the public pieces: the whole spectrum of the
+// resampled heights, bins i and N - i weighted at the wavelength N·dx / i.
+TData composedFilter(const TData &profile, double longCutoff, double shortCutoff)
+{
+    const TData r = Algos::resampleToPowerOfTwo(profile);
+    const int n = r[0].size();
+    Spectrum s(n);
+    for (int i = 0; i < n; ++i)
+        s[i] = Complex(r[1][i], 0);
+    Algos::forwardFft(s);
+    const double first = profile[0].first();
+    const double dx = (profile[0].last() - first) / (n - 1);
+    QVector<double> wavelengths(n, Algos::meanWavelength);
+    for (int i = 1; i <= n / 2; ++i)
+        wavelengths[i] = wavelengths[n - i] = n * dx / i;
+    Algos::applyGaussianWeights(s, wavelengths, longCutoff, shortCutoff);
+    Algos::inverseFft(s);
+    TData t(2);
+    for (int j = 0; j < n; ++j) {
+        t[0].append(dx * j + first);
+        t[1].append(s[j].real());
+    }
+    const TData u = Algos::interpolate(t, profile[0]);
+    return Algos::trimEdges(u, longCutoff == DBL_MAX ? shortCutoff : longCutoff);
+}
+
 Spectrum naiveDft(const Spectrum &in)
 {
     const int n = in.size();
@@ -73,6 +99,8 @@ class TestGaussFilter : public QObject
 private slots:
     void filterMeetsGaussianTransmission_data();
     void filterMeetsGaussianTransmission();
+    void filterEqualsComposedSteps_data();
+    void filterEqualsComposedSteps();
     void roughnessFilterRemovesLineAndConstant();
     void filteredPointsKeepTheirPhase();
     void resamplesToNextPowerOfTwo_data();
@@ -124,6 +152,39 @@ void TestGaussFilter::filterMeetsGaussianTransmission()
     QCOMPARE(out.size(), 2);
     const double passed = transmission(in, out, wavelength, cutoff);
     QVERIFY2(passed >= low && passed <= high, qPrintable(QString::number(passed, 'g', 6)));
+}
+
+void TestGaussFilter::filterEqualsComposedSteps_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("longCutoff");
+    QTest::addColumn<double>("shortCutoff");
+    // Sizes around the powers of two, up to transforms with long passes.
+    for (int points : {2, 3, 4, 5, 17, 100, 1000, 4097, 9000, 40000}) {
+        const QByteArray n = QByteArray::number(points);
+        QTest::newRow("band-pass, " + n) << points << 250.0 << 2.5;
+        QTest::newRow("low-pass, " + n) << points << DBL_MAX << 25.0;
+    }
+}
+
+void TestGaussFilter::filterEqualsComposedSteps()
+{
+    QFETCH(int, points);
+    QFETCH(double, longCutoff);
+    QFETCH(double, shortCutoff);
+    TData t(2);
+    for (int i = 0; i < points; ++i) {
+        t[0].append(-30 + 0.7 * i + 0.2 * std::sin(i * 1.7));
+        t[1].append(std::sin(i * 0.05) + 0.3 * std::cos(i * 0.9) + 0.01 * (i % 7));
+    }
+    const TData fast = Algos::gaussFilter(t, longCutoff, shortCutoff);
+    const TData composed = composedFilter(t, longCutoff, shortCutoff);
+    QCOMPARE(fast.size(), 2);
+    QCOMPARE(fast[0], composed[0]);
+    QCOMPARE(fast[1].size(), composed[1].size());
+    for (int i = 0; i < fast[1].size(); ++i)
+        QVERIFY2(std::fabs(fast[1][i] - composed[1][i]) < 1e-10,
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(fast[1][i]).arg(composed[1][i])));
 }
 
 void TestGaussFilter::roughnessFilterRemovesLineAndConstant()
@@ -280,6 +341,23 @@ void TestGaussFilter::fftMatchesDiscreteTransform()
         Algos::forwardFft(s);
         for (int k = 0; k < n; ++k)
             QVERIFY2(std::abs(s[k] - expected[k]) < 1e-9 * n, qPrintable(QString::number(n)));
+        Algos::inverseFft(s);
+        for (int k = 0; k < n; ++k)
+            QVERIFY(std::abs(s[k] - original[k]) < 1e-12 * n);
+    }
+    // Longer transforms, a few bins against their sums.
+    for (int n : {4096, 8192, 32768}) {
+        Spectrum s(n);
+        for (int i = 0; i < n; ++i)
+            s[i] = Complex(std::cos(i * 1.3) + 0.001 * i, std::sin(i * 0.4));
+        const Spectrum original = s;
+        Algos::forwardFft(s);
+        for (int k : {0, 1, 7, n / 4 + 3, n / 2, n - 1}) {
+            Complex sum;
+            for (int j = 0; j < n; ++j)
+                sum += original[j] * std::polar(1.0, 2 * pi * double(k) * j / n);
+            QVERIFY2(std::abs(s[k] - sum) < 1e-9 * n, qPrintable(QString::number(n)));
+        }
         Algos::inverseFft(s);
         for (int k = 0; k < n; ++k)
             QVERIFY(std::abs(s[k] - original[k]) < 1e-12 * n);

@@ -1,0 +1,20 @@
+# Algos::gaussFilter against the same filter built on FFTW's real-input transform, side by
+# side in one run. FFTW is linked into this benchmark only, never into the program.
+ardentix_bench(bench_gauss_filter SOURCES ${CMAKE_CURRENT_LIST_DIR}/gauss_filter.cpp
+               LIBS ardentix_algos)
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(FFTW3 QUIET IMPORTED_TARGET fftw3)
+endif()
+if(TARGET PkgConfig::FFTW3)
+  target_link_libraries(bench_gauss_filter PRIVATE PkgConfig::FFTW3)
+  target_compile_definitions(bench_gauss_filter PRIVATE ARDENTIX_BENCH_FFTW)
+else()
+  find_library(FFTW3_LIBRARY fftw3)
+  find_path(FFTW3_INCLUDE_DIR fftw3.h)
+  if(FFTW3_LIBRARY AND FFTW3_INCLUDE_DIR)
+    target_include_directories(bench_gauss_filter PRIVATE ${FFTW3_INCLUDE_DIR})
+    target_link_libraries(bench_gauss_filter PRIVATE ${FFTW3_LIBRARY})
+    target_compile_definitions(bench_gauss_filter PRIVATE ARDENTIX_BENCH_FFTW)
+  endif()
+endif()

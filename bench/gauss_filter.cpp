@@ -1,0 +1,249 @@
+// Algos::gaussFilter on 10^5 and 10^6 points. When FFTW is available the same filter (same
+// resampling, wavelengths, weights, interpolation back and trimming, written the same way)
+// is timed with FFTW's real-input transform in place of the library's radix-2 transform;
+// compare the times of one size.
+#include "GaussFilter.h"
+#include "ProfileTransforms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#ifdef ARDENTIX_BENCH_FFTW
+#include <fftw3.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr double cutoff = 800;
+constexpr double shortCutoff = 2.5;
+
+// A roughness-like profile: a waviness, two roughness wavelengths and some noise, 0.5 µm apart.
+TData makeProfile(int n)
+{
+    TData t(2);
+    t[0].resize(n);
+    t[1].resize(n);
+    unsigned seed = 12345;
+    for (int i = 0; i < n; ++i) {
+        const double x = 0.5 * i;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = (seed >> 8) / double(1u << 24) - 0.5;
+        t[0][i] = x;
+        t[1][i] = 3 * std::sin(x / 900) + std::sin(x / 40) + 0.3 * std::sin(x / 7) + 0.1 * noise;
+    }
+    return t;
+}
+
+void BM_GaussFilter(benchmark::State &state)
+{
+    const TData profile = makeProfile(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Algos::gaussFilter(profile, cutoff, shortCutoff));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GaussFilter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+#ifdef ARDENTIX_BENCH_FFTW
+
+double transmission(double cut, double wavelength)
+{
+    const double a = Algos::gaussAlpha * cut / wavelength;
+    const double e = -3.141592653589793 * a * a;
+    return e < -746 ? 0.0 : std::exp(e);
+}
+
+// The filter around FFTW's in-place r2c/c2r transforms (n + 2 doubles, bins 0 .. n/2), in
+// three set-ups, from the one that compares with a stateless function to the strictest:
+enum class Setup {
+    PlanPerCall,   // every call allocates its buffer and plans with FFTW_ESTIMATE
+    CachedPlan,    // plans made once (FFTW_MEASURE), a new buffer every call
+    ReusedBuffer,  // plans and their buffer made once and reused
+};
+
+struct FftwPlan
+{
+    int n = 0;
+    double *buffer = nullptr;
+    fftw_plan forward = nullptr;
+    fftw_plan backward = nullptr;
+
+    FftwPlan(int size, unsigned flags)
+        : n(size)
+    {
+        buffer = fftw_alloc_real(n + 2);
+        auto *bins = reinterpret_cast<fftw_complex *>(buffer);
+        forward = fftw_plan_dft_r2c_1d(n, buffer, bins, flags);
+        backward = fftw_plan_dft_c2r_1d(n, bins, buffer, flags);
+    }
+    ~FftwPlan()
+    {
+        fftw_destroy_plan(forward);
+        fftw_destroy_plan(backward);
+        fftw_free(buffer);
+    }
+};
+
+TData fftwGaussFilter(const TData &profile, double longCutoff, double shortCut, Setup setup,
+                      FftwPlan *made)
+{
+    if (profile.size() != 2 || !Algos::isValidProfile(profile))
+        return {};
+    const QVector<double> &x = profile[0];
+    const QVector<double> &z = profile[1];
+    const int count = x.size();
+    const double first = x.first();
+    const double length = x.last() - first;
+    int n = 1;
+    while (n < count)
+        n <<= 1;
+    const double dx = length / (n - 1);
+
+    std::unique_ptr<FftwPlan> own;
+    std::unique_ptr<double, decltype(&fftw_free)> fresh(nullptr, &fftw_free);
+    double *c = nullptr;
+    switch (setup) {
+    case Setup::PlanPerCall:
+        own.reset(new FftwPlan(n, FFTW_ESTIMATE));
+        made = own.get();
+        c = made->buffer;
+        break;
+    case Setup::CachedPlan:
+        fresh.reset(fftw_alloc_real(n + 2));
+        c = fresh.get();
+        break;
+    case Setup::ReusedBuffer:
+        c = made->buffer;
+        break;
+    }
+    auto *bins = reinterpret_cast<fftw_complex *>(c);
+    if (n == count) {
+        std::copy(z.cbegin(), z.cend(), c);
+    } else {
+        for (int i = 1, j = 0; j < n; ++j) {
+            const double d = dx * j + first;
+            while (i < count && !(d <= x[i]))
+                ++i;
+            c[j] = i < count ? (d - x[i - 1]) / (x[i] - x[i - 1]) * (z[i] - z[i - 1]) + z[i - 1]
+                             : z[count - 1];
+        }
+    }
+
+    fftw_execute_dft_r2c(made->forward, c, bins);
+    for (int k = 0; k <= n / 2; ++k) {
+        const double wavelength = k == 0 ? Algos::meanWavelength : n * dx / k;
+        const double weight =
+            std::fabs(transmission(shortCut, wavelength) - transmission(longCutoff, wavelength));
+        c[2 * k] *= weight;
+        c[2 * k + 1] *= weight;
+    }
+    fftw_execute_dft_c2r(made->backward, bins, c);
+    const double scale = 1.0 / n;
+
+    const double cut = longCutoff == DBL_MAX ? shortCut : longCutoff;
+    const double lo = first + cut / 2;
+    const double hi = x.last() - cut / 2;
+    const bool trim = !(cut > length) && !(lo >= hi);
+    int kept = count;
+    if (trim) {
+        kept = 0;
+        for (const double d : x)
+            kept += d >= lo && d <= hi;
+    }
+    QVector<double> keptX(kept);
+    QVector<double> keptZ(kept);
+    double *outX = keptX.data();
+    double *outZ = keptZ.data();
+    for (int i = 1, k = 0; k < count; ++k) {
+        const double d = x[k];
+        while (i < n && !(d <= dx * i + first))
+            ++i;
+        if (trim && !(d >= lo && d <= hi))
+            continue;
+        double height = c[n - 1] * scale;
+        if (i < n) {
+            const double x0 = dx * (i - 1) + first;
+            const double x1 = dx * i + first;
+            const double z0 = c[i - 1] * scale;
+            const double z1 = c[i] * scale;
+            height = (d - x0) / (x1 - x0) * (z1 - z0) + z0;
+        }
+        *outX++ = d;
+        *outZ++ = height;
+    }
+    return {keptX, keptZ};
+}
+
+// Both filters must give the same table, or the times compare different things.
+bool sameResult(const TData &a, const TData &b)
+{
+    if (a.size() != 2 || b.size() != 2 || a[0] != b[0] || a[1].size() != b[1].size())
+        return false;
+    for (int i = 0; i < a[1].size(); ++i)
+        if (std::fabs(a[1][i] - b[1][i]) > 1e-9)
+            return false;
+    return true;
+}
+
+void fftwFilterBenchmark(benchmark::State &state, Setup setup)
+{
+    const TData profile = makeProfile(int(state.range(0)));
+    int n = 1;
+    while (n < profile[0].size())
+        n <<= 1;
+    std::unique_ptr<FftwPlan> made;
+    if (setup != Setup::PlanPerCall)
+        made.reset(new FftwPlan(n, FFTW_MEASURE));
+    if (!sameResult(fftwGaussFilter(profile, cutoff, shortCutoff, setup, made.get()),
+                    Algos::gaussFilter(profile, cutoff, shortCutoff))) {
+        state.SkipWithError("the FFTW filter differs from Algos::gaussFilter");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            fftwGaussFilter(profile, cutoff, shortCutoff, setup, made.get()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FftwFilterPlanPerCall(benchmark::State &state)
+{
+    fftwFilterBenchmark(state, Setup::PlanPerCall);
+}
+void BM_FftwFilterCachedPlan(benchmark::State &state)
+{
+    fftwFilterBenchmark(state, Setup::CachedPlan);
+}
+void BM_FftwFilterReusedBuffer(benchmark::State &state)
+{
+    fftwFilterBenchmark(state, Setup::ReusedBuffer);
+}
+BENCHMARK(BM_FftwFilterPlanPerCall)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwFilterCachedPlan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwFilterReusedBuffer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+#ifdef __GLIBC__
+    // glibc returns freed heap memory to the system beyond thresholds that it raises as
+    // large blocks come and go (FFTW's planner raises them for everything timed after it);
+    // then every call pays page faults for its tables. Fixed thresholds keep that out of
+    // the comparison, for every variant alike.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
