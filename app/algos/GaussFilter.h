@@ -20,9 +20,12 @@ constexpr double gaussAlpha = 0.4697;
 constexpr double meanWavelength = 1e9;
 
 // Keeps the wavelengths between shortCutoff and longCutoff (band-pass), or above
-// shortCutoff when longCutoff is DBL_MAX (low-pass). The result holds the input's own x
-// values, less half the effective cut-off at each end; empty for an invalid profile or a
-// table with a third column.
+// shortCutoff when longCutoff is DBL_MAX (low-pass): wavelength λ passes with
+// |exp(-π(α·shortCutoff/λ)²) - exp(-π(α·longCutoff/λ)²)|, so the mean line of a cut-off
+// passes 50 % at the cut-off. The heights are resampled to 2^k evenly spaced points,
+// filtered in the frequency domain and interpolated back to the input's own x values, less
+// half the effective cut-off at each end. Empty for an invalid profile or a table with a
+// third column.
 TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff);
 
 // The profile on 2^k evenly spaced x (the next power of two above the point count), or a
@@ -42,8 +45,8 @@ void applyGaussianWeights(Spectrum &spectrum, const QVector<double> &wavelengths
 // Both leave a spectrum whose size is not a power of two unchanged.
 void bitReversePermute(Spectrum &spectrum);
 
-// Iterative in-place radix-2 transform. The forward
-// transform uses exp(+i·2πkn/N); the inverse includes the 1/N scaling.
+// Iterative in-place radix-2 transform. The forward transform uses exp(+i·2πkn/N); the
+// inverse includes the 1/N scaling.
 void fft(Spectrum &spectrum, bool inverse);
 void forwardFft(Spectrum &spectrum);
 void inverseFft(Spectrum &spectrum);
