@@ -163,6 +163,56 @@ private:
         p3[1] = a3i;
     }
 
+    // Passes 2 and 4, whose twiddles are 1, 1 and ±i: no multiplication.
+    template <bool Inverse, bool Frequency>
+    static inline void shortestPair(double *p)
+    {
+        double a0r = p[0], a0i = p[1], a1r = p[2], a1i = p[3];
+        double a2r = p[4], a2i = p[5], a3r = p[6], a3i = p[7];
+        const auto plain = [](double &xr, double &xi, double &yr, double &yi) {
+            const double dr = xr - yr, di = xi - yi;
+            xr += yr;
+            xi += yi;
+            yr = dr;
+            yi = di;
+        };
+        // (x, y) -> (x + i·y, x - i·y) in time; (x + y, (x - y)·i) in frequency (-i inverse)
+        const auto turned = [](double &xr, double &xi, double &yr, double &yi) {
+            if (Frequency) {
+                const double dr = xr - yr, di = xi - yi;
+                xr += yr;
+                xi += yi;
+                yr = Inverse ? di : -di;
+                yi = Inverse ? -dr : dr;
+            } else {
+                const double vr = Inverse ? yi : -yi, vi = Inverse ? -yr : yr;
+                yr = xr - vr;
+                yi = xi - vi;
+                xr += vr;
+                xi += vi;
+            }
+        };
+        if (Frequency) {
+            plain(a0r, a0i, a2r, a2i);
+            turned(a1r, a1i, a3r, a3i);
+            plain(a0r, a0i, a1r, a1i);
+            plain(a2r, a2i, a3r, a3i);
+        } else {
+            plain(a0r, a0i, a1r, a1i);
+            plain(a2r, a2i, a3r, a3i);
+            plain(a0r, a0i, a2r, a2i);
+            turned(a1r, a1i, a3r, a3i);
+        }
+        p[0] = a0r;
+        p[1] = a0i;
+        p[2] = a1r;
+        p[3] = a1i;
+        p[4] = a2r;
+        p[5] = a2i;
+        p[6] = a3r;
+        p[7] = a3i;
+    }
+
     // The pass l within one block, or with pair the passes l and 2l.
     template <bool Inverse, bool Frequency>
     void shortPasses(double *a, int l, bool pair)
@@ -177,6 +227,11 @@ private:
                     butterfly<Inverse, Frequency>(p[2 * j], p[2 * j + 1], q[2 * j], q[2 * j + 1],
                                                   w1[2 * j], w1[2 * j + 1]);
             }
+            return;
+        }
+        if (l == 2) {
+            for (int s = 0; s < m_block; s += 4)
+                shortestPair<Inverse, Frequency>(a + 2 * s);
             return;
         }
         const double *w2 = m_short.data() + 2 * l;
