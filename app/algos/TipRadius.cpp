@@ -1,16 +1,9 @@
 #include "TipRadius.h"
 
+#include "ProfileTransforms.h"
+
 #include <cfloat>
 #include <cmath>
-
-namespace {
-
-bool isValidTable(const TData &table)
-{
-    return table.size() >= 2 && table.at(0).size() == table.at(1).size() && table.at(0).size() > 1;
-}
-
-} // namespace
 
 namespace Algos {
 
@@ -18,7 +11,7 @@ void eliminateTipRadius(TData &table, double radius, int mode)
 {
     // A negative or NaN radius is no ball: the window would miss the point itself and
     // heights would become ±DBL_MAX.
-    if (!isValidTable(table) || !(radius >= 0))
+    if (!isValidProfile(table) || !(radius >= 0))
         return;
 
     const QVector<double> &x = table.at(0);
