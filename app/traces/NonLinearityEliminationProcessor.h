@@ -1,0 +1,28 @@
+#pragma once
+
+#include "IDataPostProcessor.h"
+
+#include <memory>
+
+// Subtracts the non-linearity table (a height correction by x, read from
+// "non_linearity/non_linearity.txt" under the working directory) from the heights.
+// The table is read once, when the processor is made; a clone reads the file anew.
+// The correction runs only while "preferenses/non_linearity" is on and the file is there.
+class NonLinearityEliminationProcessor : public IDataPostProcessor
+{
+public:
+    NonLinearityEliminationProcessor();
+    ~NonLinearityEliminationProcessor() override;
+
+    void process(TData &data) override;
+    IDataPostProcessor *clone() const override;
+
+    static const QString folderPath;
+    static const QString tableFilePath;
+
+    // Column 0 x, column 1 the correction (µm); empty columns without a file.
+    std::unique_ptr<TData> table;
+
+private:
+    void load();
+};
