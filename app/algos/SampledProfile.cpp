@@ -1,0 +1,55 @@
+#include "SampledProfile.h"
+
+namespace Algos {
+
+MeanLine::MeanLine(const LineSums &sums, bool distinctX)
+{
+    if (sums.n == 0)
+        return;
+    if (distinctX) {
+        c1 = sums.slope();
+        c0 = sums.intercept(c1);
+    } else {
+        c0 = sums.sz / sums.n;
+    }
+}
+
+SampledProfile::SampledProfile(const TData &profile, double samplingLength)
+    : m_x(profile[0].constData())
+    , m_z(profile[1].constData())
+    , m_grid(profile, samplingLength)
+{
+    LineSums sums[SamplingGrid::maxCount];
+    bool distinct[SamplingGrid::maxCount] = {};
+    forEachPoint([&](int k, int i) {
+        if (m_points[k] == 0)
+            m_first[k] = i;
+        else if (m_x[i] != m_x[m_first[k]])
+            distinct[k] = true;
+        m_last[k] = i;
+        ++m_points[k];
+        sums[k].add(m_x[i], m_z[i]);
+    });
+    for (int k = 0; k < count(); ++k)
+        m_lines[k] = MeanLine(sums[k], distinct[k]);
+}
+
+MeanLine wholeProfileMeanLine(const TData &profile)
+{
+    const QVector<double> &x = profile[0];
+    const QVector<double> &z = profile[1];
+    LineSums sums;
+    bool distinct = false;
+    for (int i = 0; i < x.size(); ++i) {
+        sums.add(x[i], z[i]);
+        distinct = distinct || x[i] != x[0];
+    }
+    return MeanLine(sums, distinct);
+}
+
+bool profileIsValid(const TData &profile)
+{
+    return profile.size() >= 2 && profile[0].size() == profile[1].size() && profile[0].size() >= 2;
+}
+
+} // namespace Algos

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LineSums.h"
+#include "SamplingGrid.h"
+#include "Types.h"
+
+namespace Algos {
+
+// Mean line z = c0 + c1·x of a set of points. Fewer than two distinct x leave the
+// least-squares slope undefined: the line is then flat at the mean height, so that a
+// residual is still defined for every point.
+struct MeanLine
+{
+    double c0 = 0, c1 = 0;
+
+    MeanLine() = default;
+    MeanLine(const LineSums &sums, bool distinctX);
+    double residual(double x, double z) const { return z - (c0 + c1 * x); }
+};
+
+// A profile walked through its sampling lengths, with the mean line, the point count and
+// the first and last point of each sampling length. Used by the parameter functions.
+class SampledProfile
+{
+public:
+    // profile must be a valid profile (two columns of equal length).
+    SampledProfile(const TData &profile, double samplingLength);
+
+    int count() const { return m_grid.count(); }
+    int points(int k) const { return m_points[k]; }
+    const MeanLine &meanLine(int k) const { return m_lines[k]; }
+    // x(last) − x(first) of sampling length k (0 when it holds no point).
+    double tracedLength(int k) const { return m_points[k] ? m_x[m_last[k]] - m_x[m_first[k]] : 0; }
+
+    double x(int i) const { return m_x[i]; }
+    double z(int i) const { return m_z[i]; }
+    double residual(int k, int i) const { return m_lines[k].residual(m_x[i], m_z[i]); }
+
+    // f(k, i) for every point i of sampling length k, in profile order.
+    template <class F>
+    void forEachPoint(F &&f) const
+    {
+        m_grid.forEachPoint(m_x, f);
+    }
+
+private:
+    const double *m_x;
+    const double *m_z;
+    SamplingGrid m_grid;
+    int m_points[SamplingGrid::maxCount] = {};
+    int m_first[SamplingGrid::maxCount] = {};
+    int m_last[SamplingGrid::maxCount] = {};
+    MeanLine m_lines[SamplingGrid::maxCount];
+};
+
+// Mean line of the whole profile (columns 0 and 1 of a valid profile).
+MeanLine wholeProfileMeanLine(const TData &profile);
+
+// Stand-in for the shared valid-profile check of the profile transforms.
+bool profileIsValid(const TData &profile);
+
+} // namespace Algos
