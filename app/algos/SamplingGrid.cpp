@@ -15,9 +15,9 @@ SamplingGrid::SamplingGrid(const TData &profile, double samplingLength)
 
     const QVector<double> &x = profile[0];
     const double length = x[m_points - 1] - x[0];
-    // Kept as a double: a zero or NaN sampling length gives no finite quotient.
+    // A zero or NaN sampling length gives no finite quotient, and no sampling length.
     const double whole = std::floor(length / samplingLength);
-    if (!(whole >= 1))
+    if (!std::isfinite(whole) || whole < 1)
         return;
 
     double gap = 0;
