@@ -1,22 +1,10 @@
 #pragma once
 
-#include "LineSums.h"
+#include "MeanLine.h"
 #include "SamplingGrid.h"
 #include "Types.h"
 
 namespace Algos {
-
-// Mean line z = c0 + c1·x of a set of points. Fewer than two distinct x leave the
-// least-squares slope undefined: the line is then flat at the mean height, so that a
-// residual is still defined for every point.
-struct MeanLine
-{
-    double c0 = 0, c1 = 0;
-
-    MeanLine() = default;
-    MeanLine(const LineSums &sums, bool distinctX);
-    double residual(double x, double z) const { return z - (c0 + c1 * x); }
-};
 
 // A profile walked through its sampling lengths, with the mean line, the point count and
 // the first and last point of each sampling length. Used by the parameter functions.
@@ -28,7 +16,6 @@ public:
 
     int count() const { return m_grid.count(); }
     int points(int k) const { return m_points[k]; }
-    const MeanLine &meanLine(int k) const { return m_lines[k]; }
     // x(last) − x(first) of sampling length k (0 when it holds no point).
     double tracedLength(int k) const { return m_points[k] ? m_x[m_last[k]] - m_x[m_first[k]] : 0; }
 
@@ -52,9 +39,6 @@ private:
     int m_last[SamplingGrid::maxCount] = {};
     MeanLine m_lines[SamplingGrid::maxCount];
 };
-
-// Mean line of the whole profile (columns 0 and 1 of a valid profile).
-MeanLine wholeProfileMeanLine(const TData &profile);
 
 // Stand-in for the shared valid-profile check of the profile transforms.
 bool profileIsValid(const TData &profile);

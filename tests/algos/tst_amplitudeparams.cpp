@@ -135,6 +135,7 @@ private slots:
     void flatProfileHasNoSkewnessOrKurtosis();
     void pooledAndPerSamplingLengthWeights();
     void orderStatisticsNeedEnoughPoints();
+    void sparseSamplingLengthsStayFinite();
     void zeroForDegenerateInput_data();
     void zeroForDegenerateInput();
 };
@@ -305,6 +306,20 @@ void TestAmplitudeParams::orderStatisticsNeedEnoughPoints()
     // Two points per sampling length: no third value, so R3z has nothing to average.
     const TData sparse{{0, 1, 2, 3}, {0, 1, 0, 1}};
     QCOMPARE(calcR3z(sparse, 1.5), 0.0);
+}
+
+void TestAmplitudeParams::sparseSamplingLengthsStayFinite()
+{
+    // l = 2.5 over x from 0 to 10: [0, 2.5] holds three points, [2.5, 5] one, [5, 7.5] none
+    // and [7.5, 10] one. One point has no slope of its own: its line is flat through it.
+    const TData sparse{{0, 1, 2, 3, 10}, {0, 2, 0, 7, -5}};
+    for (const NamedParameter &p : allParameters())
+        QVERIFY2(std::isfinite(p.f(sparse, 2.5)), p.name);
+    // Residuals 2/3 −4/3 2/3 in the first; the lone points add 0; the empty one is left out.
+    QVERIFY(near(calcRz(sparse, 2.5), 2.0 / 3, 1e-12));
+    QVERIFY(near(calcRa(sparse, 2.5), (2.0 / 3 + 4.0 / 3 + 2.0 / 3) / 5, 1e-12));
+    // Points on one x: a flat line at their mean height 4 (Rz 7), then a lone point (Rz 0).
+    QVERIFY(near(calcRz(TData{{0, 0, 0, 1}, {1, 3, 8, 9}}, 0.5), 7 / 2.0, 1e-12));
 }
 
 void TestAmplitudeParams::zeroForDegenerateInput_data()

@@ -54,6 +54,7 @@ private slots:
     void developedLengths();
     void levelFunctions_data();
     void levelFunctions();
+    void sparseSamplingLengthsStayFinite();
     void zeroForDegenerateInput_data();
     void zeroForDegenerateInput();
 };
@@ -206,6 +207,19 @@ void TestSpacingParams::levelFunctions()
     const TData profile{{0, 1, 2, 3}, {3, 1, 1, 3}};
     QVERIFY(near(levelCrossingDensity(profile, level), runs / 3.0 * 10000, 1e-9));
     QCOMPARE(fractionAboveLevel(profile, level), fraction);
+}
+
+void TestSpacingParams::sparseSamplingLengthsStayFinite()
+{
+    // l = 2.5: [0, 2.5] holds three points, [2.5, 5] one, [5, 7.5] none, [7.5, 10] one.
+    const TData sparse{{0, 1, 2, 3, 10}, {0, 2, 0, 7, -5}};
+    for (auto f : {calcRSm, calcRc, calcD, calcRDeltaQ, calcRDeltaA, calcLambdaQ, calcLambdaA, calcL0Big, calcL0Small})
+        QVERIFY(std::isfinite(f(sparse, 2.5)));
+    // Only the first has a slope, and only its extent a density.
+    QVERIFY(near(calcRDeltaA(sparse, 2.5), 2 * degreesPerRadian, 1e-9));
+    QVERIFY(near(calcD(sparse, 2.5), 10000 / 2.0, 1e-9));
+    // Two points on one x have no slope between them and are passed over.
+    QVERIFY(near(calcRDeltaQ(TData{{0, 1, 1, 2}, {0, 1, 5, 6}}, 2), degreesPerRadian, 1e-9));
 }
 
 void TestSpacingParams::zeroForDegenerateInput_data()
