@@ -1,5 +1,7 @@
 #include "NearestCurve.h"
 
+#include "Plot.h"
+
 #include <qcustomplot.h>
 
 namespace Algos {
@@ -18,6 +20,32 @@ int nearestPointIndex(QCPCurve *curve, const QPoint &pixel)
         const double d = dx * dx + dy * dy;
         if (best < 0 || d < bestDistance) {
             best = index;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+QCPCurve *nearestCurve(Plot *plot, int count, const QPoint &pixel)
+{
+    if (!plot)
+        return nullptr;
+    QCPCurve *best = nullptr;
+    double bestDistance = 0;
+    for (int i = 0; i < count; ++i) {
+        QCPCurve *curve = plot->curve(i);
+        if (!curve)
+            continue;
+        const int k = nearestPointIndex(curve, pixel);
+        if (k < 0)
+            continue;
+        const QCPCurveData &point = *(curve->data()->constBegin() + k);
+        // The plot's main axes, whatever axes the curve is drawn on.
+        const double dx = pixel.x() - plot->xAxis->coordToPixel(point.key);
+        const double dy = pixel.y() - plot->yAxis->coordToPixel(point.value);
+        const double d = dx * dx + dy * dy;
+        if (!best || d < bestDistance) {
+            best = curve;
             bestDistance = d;
         }
     }

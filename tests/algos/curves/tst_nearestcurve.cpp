@@ -1,4 +1,5 @@
 #include "NearestCurve.h"
+#include "Plot.h"
 #include "TestEnvironment.h"
 
 #include <qcustomplot.h>
@@ -11,7 +12,28 @@ class TestNearestCurve : public QObject
 private slots:
     void nearestPointIndexInPixels();
     void nearestPointIndexWithoutData();
+    void nearestCurveOfRegistry();
+    void nearestCurveTieGoesToLowerIndex();
+    void nearestCurveMeasuresOnMainAxes();
 };
+
+namespace {
+
+QCPCurve *addCurve(Plot &plot, const QVector<double> &x, const QVector<double> &y, QCPAxis *valueAxis = nullptr)
+{
+    QCPCurve *curve = new QCPCurve(plot.xAxis, valueAxis ? valueAxis : plot.yAxis);
+    curve->setData(x, y);
+    return curve;
+}
+
+void preparePlot(Plot &plot)
+{
+    plot.resize(400, 300);
+    plot.xAxis->setRange(0, 10);
+    plot.yAxis->setRange(0, 10);
+}
+
+} // namespace
 
 void TestNearestCurve::nearestPointIndexInPixels()
 {
@@ -42,6 +64,51 @@ void TestNearestCurve::nearestPointIndexWithoutData()
     QCPCurve *empty = new QCPCurve(plot.xAxis, plot.yAxis);
     QCOMPARE(nearestPointIndex(empty, QPoint(10, 10)), -1);
     QCOMPARE(nearestPointIndex(nullptr, QPoint(10, 10)), -1);
+}
+
+void TestNearestCurve::nearestCurveOfRegistry()
+{
+    Plot plot;
+    preparePlot(plot);
+    QCPCurve *low = addCurve(plot, {1, 5, 9}, {1, 1, 1});
+    addCurve(plot, {}, {}); // no data: never the answer
+    QCPCurve *high = addCurve(plot, {1, 5, 9}, {8, 8, 8});
+    plot.replot();
+
+    const QPoint nearHigh(int(plot.xAxis->coordToPixel(6)), int(plot.yAxis->coordToPixel(7)));
+    QCOMPARE(nearestCurve(&plot, plot.curveCount(), nearHigh), high);
+    // Only the first count curves are looked at.
+    QCOMPARE(nearestCurve(&plot, 2, nearHigh), low);
+    QCOMPARE(nearestCurve(&plot, 0, nearHigh), nullptr);
+    QCOMPARE(nearestCurve(nullptr, 3, nearHigh), nullptr);
+}
+
+void TestNearestCurve::nearestCurveTieGoesToLowerIndex()
+{
+    Plot plot;
+    preparePlot(plot);
+    // Far from the only point there is, and the same point on both curves.
+    addCurve(plot, {}, {});
+    QCPCurve *first = addCurve(plot, {2, 5}, {5, 5});
+    addCurve(plot, {5}, {5});
+    plot.replot();
+    const QPoint pixel(int(plot.xAxis->coordToPixel(9)), int(plot.yAxis->coordToPixel(1)));
+    QCOMPARE(nearestCurve(&plot, 3, pixel), first);
+}
+
+void TestNearestCurve::nearestCurveMeasuresOnMainAxes()
+{
+    Plot plot;
+    preparePlot(plot);
+    plot.yAxis2->setVisible(true);
+    plot.yAxis2->setRange(0, 1000);
+    // Drawn at value 500 on the right axis: the middle of the plot on screen, but 500 on
+    // the main axis, far above it.
+    addCurve(plot, {5}, {500}, plot.yAxis2);
+    QCPCurve *main = addCurve(plot, {5}, {9});
+    plot.replot();
+    const QPoint centre(int(plot.xAxis->coordToPixel(5)), int(plot.yAxis->coordToPixel(5)));
+    QCOMPARE(nearestCurve(&plot, 2, centre), main);
 }
 
 ARDENTIX_TEST_MAIN(TestNearestCurve)
