@@ -1,5 +1,6 @@
 #include "AmplitudeParams.h"
 
+#include "ProfileTransforms.h"
 #include "SampledProfile.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ private:
 template <class Term>
 double pooledMean(const TData &profile, double l, Term term)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const SampledProfile sampled(profile, l);
     double sum = 0;
@@ -63,7 +64,7 @@ enum class Heights { Residuals, AsMeasured };
 template <int K, class Value>
 double meanOverSamplingLengths(const TData &profile, double l, int minPoints, Heights heights, Value value)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const SampledProfile sampled(profile, l);
     Extremes<K> extremes[SamplingGrid::maxCount];
@@ -163,7 +164,7 @@ double calcRz10(const TData &profile, double l)
 
 double calcRt(const TData &profile)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const MeanLine line = wholeProfileMeanLine(profile);
     const QVector<double> &x = profile[0];

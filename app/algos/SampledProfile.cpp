@@ -22,9 +22,4 @@ SampledProfile::SampledProfile(const TData &profile, double samplingLength)
         m_lines[k] = MeanLine(sums[k], distinct[k]);
 }
 
-bool profileIsValid(const TData &profile)
-{
-    return profile.size() >= 2 && profile[0].size() == profile[1].size() && profile[0].size() >= 2;
-}
-
 } // namespace Algos

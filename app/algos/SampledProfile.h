@@ -40,7 +40,4 @@ private:
     MeanLine m_lines[SamplingGrid::maxCount];
 };
 
-// Stand-in for the shared valid-profile check of the profile transforms.
-bool profileIsValid(const TData &profile);
-
 } // namespace Algos

@@ -1,6 +1,7 @@
 #include "SpacingParams.h"
 
 #include "AmplitudeParams.h"
+#include "ProfileTransforms.h"
 #include "SampledProfile.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ bool isScanStart(int j, int n, double r)
 template <class Term, class Finish>
 double meanSlope(const TData &profile, double l, Term term, Finish finish)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const SampledProfile sampled(profile, l);
     double sums[SamplingGrid::maxCount] = {};
@@ -139,7 +140,7 @@ void developedLengths(const SampledProfile &sampled, double *lengths)
 
 double calcRSm(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const double rz = calcRz(profile, l);
     if (!(rz > 0))
@@ -161,7 +162,7 @@ double calcRSm(const TData &profile, double l)
 
 double calcRc(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const double rz = calcRz(profile, l);
     if (!(rz > 0))
@@ -212,7 +213,7 @@ double calcS(const TData &profile)
 
 double calcD(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const SampledProfile sampled(profile, l);
     int peaks[SamplingGrid::maxCount] = {};
@@ -270,7 +271,7 @@ double calcRDeltaA(const TData &profile, double l)
 
 double calcLambdaQ(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const double rq = calcRq(profile, l);
     const double slope = calcRDeltaQ(profile, l);
@@ -281,7 +282,7 @@ double calcLambdaQ(const TData &profile, double l)
 
 double calcLambdaA(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const double ra = calcRa(profile, l);
     const double slope = calcRDeltaA(profile, l);
@@ -311,7 +312,7 @@ double developedLength(const TData &profile)
 
 double calcL0Big(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const SampledProfile sampled(profile, l);
     double lengths[SamplingGrid::maxCount] = {};
@@ -329,7 +330,7 @@ double calcL0Big(const TData &profile, double l)
 
 double calcL0Small(const TData &profile, double l)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const SampledProfile sampled(profile, l);
     double lengths[SamplingGrid::maxCount] = {};
@@ -349,7 +350,7 @@ double calcL0Small(const TData &profile, double l)
 
 double levelCrossingDensity(const TData &profile, double level)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const MeanLine line = wholeProfileMeanLine(profile);
     const QVector<double> &x = profile[0];
@@ -374,7 +375,7 @@ double levelCrossingDensity(const TData &profile, double level)
 
 double fractionAboveLevel(const TData &profile, double level)
 {
-    if (!profileIsValid(profile))
+    if (!isValidProfile(profile))
         return 0;
     const MeanLine line = wholeProfileMeanLine(profile);
     const QVector<double> &x = profile[0];
