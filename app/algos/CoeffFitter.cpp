@@ -1,0 +1,10 @@
+#include "CoeffFitter.h"
+
+namespace Algos {
+
+CoeffFitter::CoeffFitter(const QVector<double> &coefficients)
+    : coefficients(coefficients)
+{
+}
+
+} // namespace Algos

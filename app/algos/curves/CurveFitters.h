@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CurveRange.h"
+#include "Line.h"
+#include "RMS.h"
+
+#include <QPair>
+#include <QPointF>
+
+namespace Algos {
+
+// Orthogonal (total least squares) line through the points (key, value) of
+// [begin1, end1) and, when both pointers are set and differ, of [begin2, end2).
+// Result: the centroid and the unit direction (its sign is arbitrary). The direction is
+// (0, 0) when there is no point or all points coincide; no point gives centroid (0, 0).
+QPair<QPointF, QPointF> orthogonalRegression(CurveDataIterator begin1, CurveDataIterator end1,
+                                             CurveDataIterator begin2 = nullptr,
+                                             CurveDataIterator end2 = nullptr);
+
+// The orthogonal regression as a Line: centroid and unit direction in single precision.
+Line fitLine(CurveDataIterator begin1, CurveDataIterator end1, CurveDataIterator begin2 = nullptr,
+             CurveDataIterator end2 = nullptr);
+
+} // namespace Algos
