@@ -31,6 +31,7 @@ public:
     // Pattern search along one column (0 x, 1 z) of `moving`, moved in place; returns the
     // shift made and the error reached.
     static QPair<double, double> searchShift(TData &moving, const TData &reference, int axis);
-    // The left points lying before the first x of `right`, then all of `right`.
+    // The left points lying before the first x of `right` (all of them when `right` is
+    // empty), then all of `right`.
     static TData mergeTables(const TData &left, const TData &right);
 };
