@@ -1,16 +1,13 @@
 #include "DistributionCurves.h"
 
+#include "ProfileTransforms.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Algos {
 
 namespace {
-
-bool isProfile(const TData &profile)
-{
-    return profile.size() >= 2 && profile[0].size() == profile[1].size() && profile[0].size() >= 2;
-}
 
 // Heights sorted ascending, NaN left out (it lies in no window and breaks the ordering).
 QVector<double> sortedHeights(const QVector<double> &z)
@@ -54,14 +51,14 @@ TData histogramOfSorted(const QVector<double> &sorted, int n, int density, doubl
 
 TData histogramInRange(const TData &profile, int density, double zLow, double zHigh)
 {
-    if (!isProfile(profile))
+    if (!isValidProfile(profile))
         return {};
     return histogramOfSorted(sortedHeights(profile[1]), profile[1].size(), density, zLow, zHigh);
 }
 
 TData histogram(const TData &profile, int density)
 {
-    if (!isProfile(profile))
+    if (!isValidProfile(profile))
         return {};
     const auto [low, high] = std::minmax_element(profile[1].cbegin(), profile[1].cend());
     return histogramInRange(profile, density, *low, *high);
@@ -70,7 +67,7 @@ TData histogram(const TData &profile, int density)
 TData histogramInRect(const TData &profile, int density, const QPair<double, double> &xRange,
                       const QPair<double, double> &zRange)
 {
-    if (!isProfile(profile))
+    if (!isValidProfile(profile))
         return {};
     const QVector<double> &x = profile[0];
     const QVector<double> &z = profile[1];
