@@ -24,9 +24,9 @@ bool readsBearingCurve(const QString &name)
     return names.contains(name);
 }
 
-const TData &roughnessProfile(ProfileTrace *trace)
+const TData &roughnessProfile(ProfileTrace *trace, double cutoff)
 {
-    return trace->filteredProfile(trace->filter, ROUGHNESS, 0);
+    return trace->filteredProfile(cutoff, ROUGHNESS, 0);
 }
 
 } // namespace
@@ -36,13 +36,13 @@ const QString TraceParamsCalculator::tooShortText = QStringLiteral("Недост
 void TraceParamsCalculator::updateBearingCurve(ProfileTrace *trace)
 {
     if (trace)
-        args.bearingCurve = Algos::bearingCurve(roughnessProfile(trace));
+        args.bearingCurve = Algos::bearingCurve(roughnessProfile(trace, trace->filter));
 }
 
 void TraceParamsCalculator::updateHistogram(ProfileTrace *trace)
 {
     if (trace)
-        args.histogram = Algos::histogram(roughnessProfile(trace),
+        args.histogram = Algos::histogram(roughnessProfile(trace, trace->filter),
                                           Settings::instance().preferences.histogramm_density_value);
 }
 
@@ -75,7 +75,7 @@ QString TraceParamsCalculator::calculateParam(ProfileTrace *trace, const QString
                 // the main trace.
                 ExtraArgs own = args;
                 if (ownCurve)
-                    own.bearingCurve = Algos::bearingCurve(roughnessProfile(additional));
+                    own.bearingCurve = Algos::bearingCurve(roughnessProfile(additional, cutoff));
                 own.histogram = additional->histogram;
                 values.append(info.calc(additional->filteredProfile(cutoff, info.kind, attempt), own));
             }
