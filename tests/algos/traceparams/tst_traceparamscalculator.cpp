@@ -219,6 +219,17 @@ private slots:
         QCOMPARE(trace->paramValues, withoutDp);
     }
 
+    void histogramOfTheRoughnessProfileLastsUntilTheNextCalculation()
+    {
+        auto trace = makeTrace(1, 1);
+        Settings::instance().preferences.histogramm_density_value = 20;
+        TraceParamsCalculator calculator;
+        calculator.updateHistogram(trace.get());
+        QCOMPARE(calculator.extraArgs().histogram, histogram(roughness(trace.get()), 20));
+        calculator.calculateParam(trace.get(), "Ra");
+        QCOMPARE(calculator.extraArgs().histogram, trace->histogram);
+    }
+
     void noTraceOrNoKnownNameGivesAnEmptyText()
     {
         TraceParamsCalculator calculator;
