@@ -96,26 +96,41 @@ void TestTipRadius::zeroRadiusKeepsHeightsAndJoinsEqualX()
 void TestTipRadius::matchesEnvelopeOfAllCirclesOnIrregularSpacing_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("lower") << 1;
-    QTest::newRow("upper") << 0;
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<bool>("withNaN");
+    QTest::newRow("lower") << 1 << 1.5 << false;
+    QTest::newRow("upper") << 0 << 1.5 << false;
+    // A ball much larger than the roughness: most of each window cannot win.
+    QTest::newRow("lower, large ball") << 1 << 40.0 << false;
+    QTest::newRow("upper, large ball") << 0 << 40.0 << false;
+    QTest::newRow("upper, large ball, NaN heights") << 0 << 40.0 << true;
+    QTest::newRow("lower, NaN heights") << 1 << 1.5 << true;
 }
 
 void TestTipRadius::matchesEnvelopeOfAllCirclesOnIrregularSpacing()
 {
     QFETCH(int, mode);
+    QFETCH(double, radius);
+    QFETCH(bool, withNaN);
     // Steps and radius are exact binary fractions, so the window edges are exact too.
     const double steps[] = {0.25, 0, 0.5, 1, 2, 0.25, 0.25, 0, 1.5, 0.5};
     QVector<double> x, z;
     double xi = -3;
     for (int i = 0; i < 200; ++i) {
         x.append(xi);
-        z.append(std::sin(i * 0.7) * 3 + std::cos(i * 0.13) * 5);
+        z.append(withNaN && i % 17 == 3 ? NAN : std::sin(i * 0.7) * 3 + std::cos(i * 0.13) * 5);
         xi += steps[(i * 7) % 10];
     }
     TData t = profile(x, z);
-    Algos::eliminateTipRadius(t, 1.5, mode);
+    Algos::eliminateTipRadius(t, radius, mode);
     QCOMPARE(t[0], x);
-    QCOMPARE(t[1], envelopeByAllPairs(x, z, 1.5, mode == 1));
+    const QVector<double> expected = envelopeByAllPairs(x, z, radius, mode == 1);
+    for (int i = 0; i < x.size(); ++i) {
+        // Exact: the result is one of the candidates the brute force compares.
+        QVERIFY2(t[1][i] == expected[i], qPrintable(QStringLiteral("point %1: %2 vs %3")
+                                                        .arg(i).arg(t[1][i], 0, 'g', 17)
+                                                        .arg(expected[i], 0, 'g', 17)));
+    }
 }
 
 void TestTipRadius::keepsXAndFurtherColumns()
