@@ -257,7 +257,15 @@ FileDataProvider::Header FileDataProvider::readHeader(LineReader &lines)
             lines.seek(start);
             break;
         }
-        header.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        const QString key = line.left(colon).trimmed();
+        // After a section's count, a type line opens the next section. Without this stop
+        // a section without rows would take the next one's header, and the additional
+        // traces behind it would shift.
+        if (key == TraceFileFormat::traceTypeKey && header.contains(TraceFileFormat::pointCountKey)) {
+            lines.seek(start);
+            break;
+        }
+        header.insert(key, line.mid(colon + 1).trimmed());
     }
     return header;
 }

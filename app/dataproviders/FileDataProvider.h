@@ -46,7 +46,8 @@ protected:
 private:
     using Header = QMap<QString, QString>;
 
-    // One section's "key:value" lines, up to the first line without a colon.
+    // One section's "key:value" lines, up to the first line without a colon or the type
+    // line that opens the next section.
     static Header readHeader(LineReader &lines);
     void readCommonKeys(AbstractTrace *trace, const Header &header) const;
     static void readContourKeys(ContourTrace *trace, const Header &header);

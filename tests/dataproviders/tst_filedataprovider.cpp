@@ -22,7 +22,8 @@ namespace {
 // The trace the main window creates for a file's first line.
 std::unique_ptr<AbstractTrace> traceForFirstLine(const QByteArray &content)
 {
-    QByteArray first = content.left(content.indexOf('\n'));
+    const int lineEnd = content.indexOf('\n');
+    QByteArray first = lineEnd < 0 ? content : content.left(lineEnd);
     first.replace('\r', QByteArray()).replace("trace_type:", QByteArray());
     const int type = TraceFileFormat::typeFromWord(QString::fromUtf8(first));
     if (type == PROFILE || type == ADDITIONAL_TRACE) {
@@ -180,6 +181,10 @@ void TestFileDataProvider::roundTripKeepsEveryValueOfATrace()
     additional->creationDate = source.creationDate.addDays(-400);
     QVector<double> point{2.5e-8, std::numeric_limits<double>::quiet_NaN()};
     additional->addPoint(point);
+    // An additional trace without points before another one must not take its place.
+    auto *empty = new ProfileTrace;
+    empty->speed = 2;
+    source.addAdditionalTrace(empty);
     source.addAdditionalTrace(additional);
 
     const QString path = QDir::current().filePath(QStringLiteral("round.txt"));
@@ -197,8 +202,10 @@ void TestFileDataProvider::roundTripKeepsEveryValueOfATrace()
     QVERIFY(sameValues(back.rawDataSnapshot()[0], source.rawDataSnapshot()[0]));
     QVERIFY(sameValues(back.rawDataSnapshot()[1], source.rawDataSnapshot()[1]));
 
-    QCOMPARE(back.additionalTraces.size(), 1);
-    const ProfileTrace *read = back.additionalTraces.first();
+    QCOMPARE(back.additionalTraces.size(), 2);
+    QCOMPARE(back.additionalTraces[0]->speed, 2.0);
+    QVERIFY(back.additionalTraces[0]->rawDataSnapshot()[0].isEmpty());
+    const ProfileTrace *read = back.additionalTraces[1];
     QCOMPARE(read->mainTrace, &back);
     QCOMPARE(read->type, int(ADDITIONAL_TRACE));
     QCOMPARE(read->speed, 1.0);
@@ -289,9 +296,9 @@ void TestFileDataProvider::headerLinesAndRowCount_data()
                                     << QVector<double>{7} << 2.0;
     QTest::newRow("value with colons, blanks around")
         << QByteArray(head + " controler_name : a:b \npoint_count:1\n7\t0\n") << QVector<double>{7} << 1.0;
-    QTest::newRow("section without rows joins the next header")
+    QTest::newRow("type line after the count opens the next section")
         << QByteArray(head + "point_count:0\ntrace_type:PROFILE\nspeed:3\npoint_count:1\n7\t0\n")
-        << QVector<double>{7} << 3.0;
+        << QVector<double>{} << 1.0;
 }
 
 void TestFileDataProvider::headerLinesAndRowCount()
