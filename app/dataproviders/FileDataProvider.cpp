@@ -67,6 +67,19 @@ bool isBlankLine(std::string_view line)
     return true;
 }
 
+// Whether at least count lines follow; the reader stays where it was.
+bool holdsLines(LineReader &lines, int count)
+{
+    const qint64 start = lines.pos();
+    int found = 0;
+    while (found < count && !lines.atEnd()) {
+        lines.readLine();
+        ++found;
+    }
+    lines.seek(start);
+    return found >= count;
+}
+
 bool isContourType(int type)
 {
     return type == CONTOUR || type == CONTOURPROF;
@@ -192,6 +205,11 @@ bool FileDataProvider::readTraceFromFile(const QString &path)
 
     if (profile && isMainProfileType(trace->type)) {
         const int sections = header.value(TraceFileFormat::additionalTraceCountKey, QStringLiteral("0")).toInt();
+        // Every section takes a line at least: a larger count cannot be what the file holds.
+        if (sections > 0 && !holdsLines(lines, sections)) {
+            reportError(path);
+            return false;
+        }
         for (int i = 0; i < sections; ++i) {
             if (lines.atEnd() || isStopping()) {
                 if (!isStopping())

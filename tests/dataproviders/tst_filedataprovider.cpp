@@ -426,6 +426,9 @@ void TestFileDataProvider::truncatedOrHostileCountsEndInAnError_data()
         << 1 << 1;
     QTest::newRow("huge section count")
         << QByteArray(profileHeader + "addittional_trace_count:2147483647\npoint_count:1\n" + rows(1, 2)) << 1 << 0;
+    // Surplus rows where a section's header belongs: every section would be empty.
+    QTest::newRow("huge section count behind surplus rows")
+        << QByteArray(profileHeader + "addittional_trace_count:2147483647\npoint_count:1\n" + rows(4, 2)) << 1 << 0;
     QTest::newRow("additional rows missing")
         << QByteArray(profileHeader + "addittional_trace_count:1\npoint_count:1\n" + rows(1, 2) + profileHeader
                       + "point_count:900000000\n" + rows(4, 2))
