@@ -87,14 +87,20 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // The median when repetitions are asked for, else the single run.
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                times[name] = run.GetAdjustedRealTime();
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto &[name, time] : medians)
+            times[name] = time;
         if (times.count("BM_FileDataProvider") && times.count("BM_BareFromChars"))
             std::printf("FileDataProvider / bare from_chars: %.2f\n",
                         times["BM_FileDataProvider"] / times["BM_BareFromChars"]);
@@ -102,6 +108,7 @@ public:
 
 private:
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
