@@ -196,6 +196,9 @@ bool FileDataProvider::readTraceFromFile(const QString &path)
             ++rows;
         lines.seek(start);
     }
+    // Room for the rows the file can really hold (a row takes two bytes at least but the
+    // last), whatever its count says.
+    trace->reserve(int(qMin<qint64>(rows, (file.size() - lines.pos()) / 2 + 1)));
     // A count beyond the rows the file holds means a truncated or damaged file.
     if (readPoints(trace, lines, rows, true) < rows) {
         if (!isStopping())
