@@ -269,6 +269,17 @@ void AbstractTrace::addPoint(QVector<double> &point)
     }
 }
 
+void AbstractTrace::reserve(int points)
+{
+    if (points <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(tableMutex);
+    for (TData *table : {rawData, convertedData, data}) {
+        for (QVector<double> &column : *table)
+            column.reserve(column.size() + points);
+    }
+}
+
 void AbstractTrace::applyPostProcessing()
 {
     std::lock_guard<std::mutex> chain(chainMutex);

@@ -80,6 +80,9 @@ public:
     // Appends the point to the raw table, converts it in place and appends it to the
     // converted and working tables.
     void addPoint(QVector<double> &point);
+    // Makes room for that many further points in every table, for a reader that knows
+    // how many follow.
+    void reserve(int points);
     void applyPostProcessing();
     // Rebuilds the converted and working tables from the raw table and post-processes.
     void recalculate();

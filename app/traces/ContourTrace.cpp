@@ -6,6 +6,7 @@
 #include "NeedlePressingUpErrorEliminationProcessor.h"
 #include "RadiusTipEliminationProcessor.h"
 #include "Settings.h"
+#include "TraceFileFormat.h"
 
 #include <cfloat>
 
@@ -13,7 +14,8 @@ namespace {
 
 QString number(double value)
 {
-    return QString::number(value, 'g', 6);
+    // Header values read back exactly, like the rows.
+    return TraceFileFormat::number(value);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ProfileTransforms.h"
 #include "RadiusTipEliminationProcessor.h"
 #include "Settings.h"
+#include "TraceFileFormat.h"
 #include "TipRadius.h"
 #include "YZeronator.h"
 
@@ -49,7 +50,8 @@ QMap<int, QMap<double, TData>> unsharedCopy(const QMap<int, QMap<double, TData>>
 
 QString number(double value)
 {
-    return QString::number(value, 'g', 6);
+    // Header values read back exactly, like the rows.
+    return TraceFileFormat::number(value);
 }
 
 } // namespace

@@ -352,7 +352,8 @@ private slots:
                                            "double_sided_probe_high:22\n"
                                            "needle_bias:1e-05\n"
                                            "rack_perpendicular:-0.5\n"
-                                           "x_axis_compression_ratio:1.23457e+06\n"
+                                           // Beyond six digits: written so it reads back exactly.
+                                           "x_axis_compression_ratio:1234567\n"
                                            "y_axis_compression_ratio:1\n"
                                            "displacement_coefficient:0\n"
                                            "roughness_ratio:6.2\n"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "DataProvider.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <string_view>
+
+class AbstractTrace;
+class ContourTrace;
+class LineReader;
+class ProfileTrace;
+
+// Fills a trace from a file: the program's own trace files (with the additional traces
+// of a profile trace), the fixed-record ".362" files and header-less point files.
+// Runs on the worker of DataProvider; reports unreadable files with dataReadError
+// ("Can't open file ", or "Error in " and the path) and logs them.
+class FileDataProvider : public DataProvider
+{
+    Q_OBJECT
+
+public:
+    // Points announced per dataBatchReady while reading.
+    static constexpr int batchSize = 500;
+
+    explicit FileDataProvider(const QString &path);
+    ~FileDataProvider() override;
+
+    // The first `columns` numbers of a row, separated by blanks or TABs (full stop as
+    // decimal separator, exponents accepted). A value that is missing or cannot be read
+    // is 0, and so is every value after it.
+    static QVector<double> parsePointLine(std::string_view line, int columns);
+
+protected:
+    // Names the trace after the file (name and extension, no folder).
+    void prepare() override;
+    // Chooses the reader from the file's first line and its name.
+    bool obtainData() override;
+
+    bool readTraceFromFile(const QString &path);
+    bool readLegacyBinaryFile(const QString &path);
+    bool readLegacyTextFile(const QString &path);
+
+private:
+    using Header = QMap<QString, QString>;
+
+    // One section's "key:value" lines, up to the first line without a colon or the type
+    // line that opens the next section.
+    static Header readHeader(LineReader &lines);
+    void readCommonKeys(AbstractTrace *trace, const Header &header) const;
+    static void readContourKeys(ContourTrace *trace, const Header &header);
+    static void readProfileKeys(ProfileTrace *trace, const Header &header);
+    // Reads up to count rows into the trace; returns how many there were.
+    int readPoints(AbstractTrace *trace, LineReader &lines, int count, bool announce);
+
+    void reportOpenFailure(const QString &path, bool log);
+    void reportError(const QString &path);
+
+    const QString path;
+};
