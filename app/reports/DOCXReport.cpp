@@ -65,6 +65,47 @@ void removeChildrenNamed(QDomElement parent, const QStringList &names)
         parent.removeChild(node);
 }
 
+// Report texts may hold characters that XML 1.0 forbids (control characters pasted from
+// other programs); one of them makes the whole document unreadable. Vertical tab and form
+// feed separate words, so they become spaces; the rest are dropped.
+QString xmlSafe(const QString &text)
+{
+    QString safe;
+    safe.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            safe.append(c);
+            safe.append(text.at(++i));
+        } else if (u == '\v' || u == '\f') {
+            safe.append(QLatin1Char(' '));
+        } else if (u == '\t' || u == '\n' || u == '\r'
+                   || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF)) {
+            safe.append(c);
+        }
+    }
+    return safe;
+}
+
+// The first child element whose name is (or, with listed false, is not) one of names.
+QDomElement firstChildElement(const QDomElement &parent, const QStringList &names, bool listed)
+{
+    QDomElement child = parent.firstChildElement();
+    while (!child.isNull() && names.contains(child.tagName()) != listed)
+        child = child.nextSiblingElement();
+    return child;
+}
+
+// Puts child ahead of next, or last when next is null.
+void insertBefore(QDomElement parent, const QDomElement &child, const QDomElement &next)
+{
+    if (next.isNull())
+        parent.appendChild(child);
+    else
+        parent.insertBefore(child, next);
+}
+
 QVector<QDomElement> elementsIn(const QDomNodeList &list)
 {
     QVector<QDomElement> elements;
@@ -217,7 +258,7 @@ void DOCXReport::replaceTextPlaceholders(QDomDocument &document, const QDomNode 
             for (const TextPlaceholder &placeholder : textPlaceholders) {
                 if (original != QLatin1String(placeholder.text))
                     continue;
-                text.setData(data.value(QLatin1String(placeholder.key)));
+                text.setData(xmlSafe(data.value(QLatin1String(placeholder.key))));
                 if (normalizeFonts && placeholder.normalizesFonts)
                     normalizeParagraphFonts(document, text.parentNode().toElement());
                 break;
@@ -259,6 +300,11 @@ void DOCXReport::replacePlaceholder(QDomDocument &document, const QString &name,
     if (!element.isNull())
         parent.insertBefore(element, paragraph);
     parent.removeChild(paragraph);
+    // Word processors need a table cell to end with a paragraph: without it Word refuses
+    // the file and LibreOffice loses the cell's table.
+    if (parent.toElement().tagName() == QLatin1String("w:tc")
+        && parent.lastChildElement().tagName() != QLatin1String("w:p"))
+        appendElement(document, parent.toElement(), QStringLiteral("w:p"));
 }
 
 void DOCXReport::normalizeParagraphFonts(QDomDocument &document, const QDomElement &text)
@@ -296,10 +342,16 @@ void DOCXReport::setRunFont(QDomDocument &document, QDomElement runProperties)
     removeChildrenNamed(runProperties, {QStringLiteral("w:w"), QStringLiteral("w:spacing"),
                                         QStringLiteral("w:fitText")});
 
+    // Word rejects run properties out of the schema's order: the fonts follow a character
+    // style (and, in a paragraph mark, its revision marks); the language precedes the
+    // East Asian layout and what comes after it.
     QDomElement fonts = runProperties.firstChildElement(QStringLiteral("w:rFonts"));
     if (fonts.isNull()) {
         fonts = document.createElement(QStringLiteral("w:rFonts"));
-        runProperties.insertBefore(fonts, runProperties.firstChild());
+        const QStringList ahead{QStringLiteral("w:ins"), QStringLiteral("w:del"),
+                                QStringLiteral("w:moveFrom"), QStringLiteral("w:moveTo"),
+                                QStringLiteral("w:rStyle")};
+        insertBefore(runProperties, fonts, firstChildElement(runProperties, ahead, false));
     }
     for (const char *theme : {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme", "w:cstheme"})
         fonts.removeAttribute(QLatin1String(theme));
@@ -307,8 +359,12 @@ void DOCXReport::setRunFont(QDomDocument &document, QDomElement runProperties)
         fonts.setAttribute(QLatin1String(slot), QStringLiteral("Arial"));
 
     QDomElement language = runProperties.firstChildElement(QStringLiteral("w:lang"));
-    if (language.isNull())
-        language = appendElement(document, runProperties, QStringLiteral("w:lang"));
+    if (language.isNull()) {
+        language = document.createElement(QStringLiteral("w:lang"));
+        const QStringList behind{QStringLiteral("w:eastAsianLayout"), QStringLiteral("w:specVanish"),
+                                 QStringLiteral("w:oMath"), QStringLiteral("w:rPrChange")};
+        insertBefore(runProperties, language, firstChildElement(runProperties, behind, true));
+    }
     for (const char *slot : {"w:val", "w:eastAsia", "w:bidi"})
         language.setAttribute(QLatin1String(slot), QStringLiteral("ru-RU"));
 }
@@ -423,7 +479,7 @@ QDomElement DOCXReport::cellWithRun(QDomDocument &document, const QString &text,
     QDomElement run = appendElement(document, paragraph, QStringLiteral("w:r"));
     if (!runProperties.isNull())
         run.appendChild(runProperties);
-    appendElement(document, run, QStringLiteral("w:t")).appendChild(document.createTextNode(text));
+    appendElement(document, run, QStringLiteral("w:t")).appendChild(document.createTextNode(xmlSafe(text)));
     return cell;
 }
 

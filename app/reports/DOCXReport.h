@@ -48,6 +48,7 @@ public:
 
     // Replaces every text node below start whose whole text is a placeholder name
     // ("FactoryName", "TraceName", "Comment", "DeviceName") by its report variable.
+    // Here and in the cells, characters that XML forbids are left out of the texts.
     static void replaceTextPlaceholders(QDomDocument &document, const QDomNode &start,
                                         const QMap<QString, QString> &data,
                                         bool normalizeFonts);
@@ -55,7 +56,8 @@ public:
     static QDomElement findPlaceholderParagraph(const QDomDocument &document,
                                                 const QString &name);
     // Puts element in the place of the placeholder paragraph; a null element only
-    // removes the paragraph. Without the paragraph nothing changes.
+    // removes the paragraph. Without the paragraph nothing changes. A table cell that
+    // would no longer end with a paragraph gets an empty one.
     static void replacePlaceholder(QDomDocument &document, const QString &name,
                                    const QDomElement &element);
 

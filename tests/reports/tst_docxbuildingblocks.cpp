@@ -2,6 +2,8 @@
 #include "DocxFixtures.h"
 #include "TestEnvironment.h"
 
+#include <QXmlStreamReader>
+
 using namespace DocxFixtures;
 
 namespace {
@@ -29,7 +31,12 @@ private slots:
     void usableWidthIsPageLessMargins();
     void textPlaceholdersAreReplacedOnlyAsWholeTexts();
     void normalizationGivesArialAndRussianToTheWholeParagraph();
+    void normalizationKeepsTheOrderOfRunProperties();
+    void charactersXmlForbidsAreLeftOut_data();
+    void charactersXmlForbidsAreLeftOut();
     void placeholderParagraphIsReplacedByTheElement();
+    void tableCellStillEndsWithAParagraph_data();
+    void tableCellStillEndsWithAParagraph();
     void missingPlaceholderParagraphLeavesTheDocumentAlone();
     void nullElementRemovesThePlaceholderParagraph();
     void tableColumnsShareTheUsableWidth_data();
@@ -134,6 +141,49 @@ void TestDocxBuildingBlocks::normalizationGivesArialAndRussianToTheWholeParagrap
     QCOMPARE(texts(document), QStringLiteral("Вал 12|, вал|untouched"));
 }
 
+void TestDocxBuildingBlocks::normalizationKeepsTheOrderOfRunProperties()
+{
+    // Word refuses a document whose run properties break the schema's order.
+    QDomDocument document = parse(documentXml(
+        "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\" w:author=\"a\"/>"
+        "<w:rPrChange w:id=\"2\" w:author=\"a\"><w:rPr/></w:rPrChange></w:rPr></w:pPr>"
+        "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:b/><w:eastAsianLayout w:id=\"3\"/></w:rPr>"
+        "<w:t>FactoryName</w:t></w:r></w:p>"));
+    DOCXReport::replaceTextPlaceholders(document, document, {}, true);
+    const QDomElement paragraph = firstElement(document, QStringLiteral("w:p"));
+    QCOMPARE(childNames(paragraph.firstChildElement(QStringLiteral("w:r")).firstChildElement()),
+             QStringLiteral("w:rStyle,w:rFonts,w:b,w:lang,w:eastAsianLayout"));
+    QCOMPARE(childNames(paragraph.firstChildElement().firstChildElement(QStringLiteral("w:rPr"))),
+             QStringLiteral("w:ins,w:rFonts,w:lang,w:rPrChange"));
+}
+
+void TestDocxBuildingBlocks::charactersXmlForbidsAreLeftOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("separators become spaces") << QStringLiteral("Вал\vприводной\fØ40") << "Вал приводной Ø40";
+    QTest::newRow("control characters dropped")
+        << QString::fromUtf16(u"\u0001Ra\u001F \uFFFF0.8") << "Ra 0.8";
+    QTest::newRow("tab, line break and a surrogate pair stay")
+        << QString::fromUtf16(u"a\tb\nc \U0001D445") << QString::fromUtf16(u"a\tb\nc \U0001D445");
+    QTest::newRow("lone surrogate dropped") << QString::fromUtf16(u"x") + QChar(0xD835) + "y" << "xy";
+}
+
+void TestDocxBuildingBlocks::charactersXmlForbidsAreLeftOut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QDomDocument document = parse(documentXml("<w:p><w:r><w:t>Comment</w:t></w:r></w:p>"));
+    DOCXReport::replaceTextPlaceholders(document, document, {{QStringLiteral("comment"), text}}, false);
+    document.documentElement().firstChildElement().appendChild(DOCXReport::makeCell(document, text, 100));
+    QCOMPARE(texts(document), written + u'|' + written);
+    // One forbidden character makes the whole document unreadable to a strict reader.
+    QXmlStreamReader reader(document.toByteArray(1));
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+}
+
 void TestDocxBuildingBlocks::placeholderParagraphIsReplacedByTheElement()
 {
     QDomDocument document = parse(documentXml(
@@ -157,7 +207,32 @@ void TestDocxBuildingBlocks::placeholderParagraphIsReplacedByTheElement()
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>HeaderTable</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"));
     DOCXReport::replacePlaceholder(inCell, QStringLiteral("HeaderTable"),
                                    inCell.createElement(QStringLiteral("w:tbl")));
-    QCOMPARE(childNames(firstElement(inCell, QStringLiteral("w:tc"))), QStringLiteral("w:tbl"));
+    // Word processors need a cell to end with a paragraph, so an empty one follows the table.
+    QCOMPARE(childNames(firstElement(inCell, QStringLiteral("w:tc"))), QStringLiteral("w:tbl,w:p"));
+}
+
+void TestDocxBuildingBlocks::tableCellStillEndsWithAParagraph_data()
+{
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<bool>("withTable");
+    QTest::addColumn<QString>("children");
+    const QByteArray placeholder = "<w:p><w:r><w:t>TableSecond</w:t></w:r></w:p>";
+    const QByteArray properties = "<w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>";
+    QTest::newRow("table in the last place") << properties + placeholder << true << "w:tcPr,w:tbl,w:p";
+    QTest::newRow("only paragraph removed") << properties + placeholder << false << "w:tcPr,w:p";
+    QTest::newRow("a paragraph follows") << placeholder + "<w:p/>" << true << "w:tbl,w:p";
+    QTest::newRow("a table follows") << placeholder + "<w:tbl/>" << false << "w:tbl,w:p";
+}
+
+void TestDocxBuildingBlocks::tableCellStillEndsWithAParagraph()
+{
+    QFETCH(QByteArray, cell);
+    QFETCH(bool, withTable);
+    QFETCH(QString, children);
+    QDomDocument document = parse(documentXml("<w:tbl><w:tr><w:tc>" + cell + "</w:tc></w:tr></w:tbl>"));
+    DOCXReport::replacePlaceholder(document, QStringLiteral("TableSecond"),
+                                   withTable ? document.createElement(QStringLiteral("w:tbl")) : QDomElement());
+    QCOMPARE(childNames(firstElement(document, QStringLiteral("w:tc"))), children);
 }
 
 void TestDocxBuildingBlocks::missingPlaceholderParagraphLeavesTheDocumentAlone()

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QXmlStreamReader>
 
 using namespace DocxFixtures;
 using ReportFixtures::Variables;
@@ -85,6 +86,15 @@ QString borderAttributes(const QDomElement &table)
     return all.join(u',');
 }
 
+// The error of a strict XML reader on xml, empty when it reads it through.
+QString strictXmlError(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError() ? reader.errorString() : QString();
+}
+
 QStringList tempCopies()
 {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("ardx-doctemplate-*")}, QDir::Files);
@@ -100,6 +110,8 @@ private slots:
     void cleanup();
     void eachKindWritesAWellFormedPackageWithThePlot_data();
     void eachKindWritesAWellFormedPackageWithThePlot();
+    void controlCharactersInTheDataKeepTheDocumentReadable_data();
+    void controlCharactersInTheDataKeepTheDocumentReadable();
     void profileReportFillsItsFieldsAndTables();
     void profilePictureKeepsThePlotsAspect_data();
     void profilePictureKeepsThePlotsAspect();
@@ -160,13 +172,50 @@ void TestDocxReports::eachKindWritesAWellFormedPackageWithThePlot()
         if (written[i].first.endsWith(QLatin1String(".xml")) || written[i].first.endsWith(QLatin1String(".rels"))) {
             QString error;
             QVERIFY2(!parse(written[i].second, &error).isNull(), qPrintable(written[i].first + u' ' + error));
+            error = strictXmlError(written[i].second);
+            QVERIFY2(error.isEmpty(), qPrintable(written[i].first + u' ' + error));
         }
     }
     QCOMPARE(png(entry(written, QStringLiteral("word/media/image1.png"))), plot);
 
-    const QStringList left = texts(mainDocument(package)).split(u'|');
+    const QDomDocument document = mainDocument(package);
+    const QStringList left = texts(document).split(u'|');
     for (const QString &placeholder : placeholders)
         QVERIFY2(!left.contains(placeholder), qPrintable(placeholder));
+    // Word refuses a table cell that does not end with a paragraph.
+    const QDomNodeList cells = document.elementsByTagName(QStringLiteral("w:tc"));
+    for (int i = 0; i < cells.size(); ++i)
+        QCOMPARE(cells.item(i).lastChildElement().tagName(), QStringLiteral("w:p"));
+}
+
+void TestDocxReports::controlCharactersInTheDataKeepTheDocumentReadable_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Variables>("data");
+    QTest::addColumn<QString>("expected");
+    // One in a text placeholder, one in a table cell.
+    Variables profile = ReportFixtures::profileTrace();
+    profile[QStringLiteral("factory_name")] = QStringLiteral("ООО\vЗавод\x01");
+    profile[QStringLiteral("param[0].name")] = QStringLiteral("R\x1F" "a");
+    QTest::newRow("profile trace") << int(PROFILE_TRACE) << profile << "ООО Завод|Ra";
+    Variables protocol = ReportFixtures::measurementProtocol();
+    protocol[QStringLiteral("comment")] = QStringLiteral("Партия\f7");
+    protocol[QStringLiteral("angle_name")] = QStringLiteral("\x02УГЛЫ");
+    QTest::newRow("measurement protocol") << int(MEASUREMENT_PROTOCOL) << protocol << "Партия 7|УГЛЫ";
+}
+
+void TestDocxReports::controlCharactersInTheDataKeepTheDocumentReadable()
+{
+    QFETCH(int, kind);
+    QFETCH(Variables, data);
+    QFETCH(QString, expected);
+    const QByteArray xml = entry(entries(wordReport(data, ReportFixtures::onePlot(), kind)),
+                                 QStringLiteral("word/document.xml"));
+    const QString error = strictXmlError(xml);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList written = texts(parse(xml)).split(u'|');
+    for (const QString &text : expected.split(u'|'))
+        QVERIFY2(written.contains(text), qPrintable(text));
 }
 
 void TestDocxReports::profileReportFillsItsFieldsAndTables()
