@@ -1,0 +1,144 @@
+#pragma once
+
+#include "ContourData.h"
+#include "DevicePort.h"
+#include "DeviceProtocol.h"
+#include "MacroCommand.h"
+#include "MacroEditorCommand.h"
+#include "ProfilePoint.h"
+#include "Types.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+
+class DeviceDetector;
+class DeviceParser;
+class MacrosProcessor;
+
+// Texts of the traverse speeds by the index Device::setSpeed sends.
+extern const QMap<int, QString> speedNames;
+
+// The one object through which the program talks to the instrument. It owns the serial
+// link, the command builder, the identification, the parser of the identified instrument
+// and, for the contour family, the macro runner, and turns what they report into signals
+// of its own.
+//
+// Everything runs on the GUI thread except the reads of isTracing(), recordingNumber()
+// and portName() by a data provider's worker.
+class Device : public QObject
+{
+    Q_OBJECT
+public:
+    // The port search lists the machine's serial ports; a test hands in a lister that
+    // names a simulated instrument (see DevicePort).
+    explicit Device(DevicePort::PortLister portLister = &DevicePort::systemPorts);
+    ~Device() override;
+
+    // Thread-safe.
+    bool isTracing() const { return tracing; }
+    // Counts the recordings started, so that a provider can tell its own from the next one.
+    int recordingNumber() const { return m_recordingNumber; }
+    // Name of the port opened last (empty before the first); thread-safe.
+    QString portName() const;
+
+    bool isPortOpen() const;
+    // The parser of the identified instrument; null before the first identification.
+    DeviceParser *currentParser() const { return parser; }
+
+    // Operations.
+    void moveX(int speed);
+    void moveTable(int speed);
+    void moveConsole(int speed);
+    void autoMaxCalib();
+    void startTrace();
+    void stopTrace();
+    void calibration();
+    void startContourCalibration();
+    void changePressingPower(int needlePressing, int pressingPower);
+    void pressingPowerApplied();
+    void setMmPerRotation(double value);
+    void setFilterLengthIndex(int index);
+    void setTraceLength(int length);
+    void setDeviceType(int type);
+    void stopAndResetAlarm();
+    void setSpeed(int speedIndex);
+    void sendRawCommand(const QString &text);
+    void uploadDeviceSettings();
+    // Hand the list to the macro runner and start it; nothing happens before a
+    // contour-family instrument has been identified.
+    void runMacros(const QList<MacroEditorCommand> &commands);
+    void runMacros(const QVector<MacroCommand> &commands);
+
+    void onCalibrationStatus(uint status);
+    void onFindMinMaxStatus(uint status);
+
+public slots:
+    void openDevice();
+    void onDataFromComPort();
+    E_ANALYSIS_TYPE type();
+
+signals:
+    void profiloDataReceived(ProfilePoint point, int kBatchNotificationSize);
+    void contourDataReceived(ContourData data);
+    void dataReset();
+    void deviceLost();
+    void deviceOpened(QString address);
+    void pushButtonStartTrace();
+    void needCalibration();
+    void pushButtonStopTrace();
+    void prepareTrace();
+    void openLoader(QString name);
+    void setStatusProgressBar(int status, QString statusName);
+    void findingMinMaxFinished();
+    void crashDevice();
+    void normalStatus();
+    void setBarValue(int level);
+    void newDeviceType(int type);
+    // The bytes received, one character per byte; emitted only while something listens.
+    void rowDataFromDevice(QString data);
+    void setStatusBarText(QString text);
+    void moveXFinished();
+    void moveTableFinished();
+    void moveConsoleFinished();
+    void lowerUntilTouchesFinished();
+    void macrosFinished();
+
+private:
+    void detectDevice();
+    void onTypeDetected(E_ANALYSIS_TYPE detectedType);
+    void onPortLost();
+    void setupDevice();
+    void applySettings();
+    void createParser();
+    void createContourParser();
+    void createProfileParser();
+    void createMacrosProcessor();
+    void sendStopStep(int step);
+    bool send(const std::string &command);
+
+    void emitContourStatus(const ContourData &data);
+    void emitProfileStatus(int y);
+
+    DeviceProtocol protocol;
+    int deviceType;
+    std::atomic<bool> tracing{false};
+    DevicePort *port = nullptr;
+    DeviceParser *parser = nullptr;
+    DeviceDetector *detector = nullptr;
+    MacrosProcessor *macrosProcessor = nullptr;
+
+    std::atomic<int> m_recordingNumber{0};
+    // Stop sequences still sending.
+    int m_stopSequences = 0;
+    mutable QMutex m_nameMutex;
+    QString m_portName;
+    // Fixed parts of the status lines, rebuilt when a port opens.
+    QString m_contourStatusPrefix;
+    QString m_profileStatusPrefix;
+};
