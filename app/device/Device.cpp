@@ -257,7 +257,7 @@ void Device::onDataFromComPort()
     const QByteArray bytes = port->takeAll();
     static const QMetaMethod rawSignal = QMetaMethod::fromSignal(&Device::rowDataFromDevice);
     if (isSignalConnected(rawSignal))
-        emit rowDataFromDevice(QString::fromLatin1(bytes));
+        emit rowDataFromDevice(QString::fromLatin1(bytes.constData(), bytes.size()));
     if (detector)
         detector->feed(bytes);
     else if (parser)
