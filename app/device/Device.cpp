@@ -25,11 +25,6 @@ namespace {
 constexpr int stopCommandSpacing = 20; // ms between the "CC" of the stop sequence
 constexpr int stopCommandRepeats = 4;
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
 } // namespace
 
 Device::Device(DevicePort::PortLister portLister)
@@ -38,8 +33,6 @@ Device::Device(DevicePort::PortLister portLister)
 {
     qRegisterMetaType<ContourData>("ContourData");
     qRegisterMetaType<ProfilePoint>("ProfilePoint");
-    m_contourStatusPrefix = QStringLiteral("Устройство  с показателями x: ");
-    m_profileStatusPrefix = QStringLiteral("Устройство  с показателем z: ");
 
     port = new DevicePort(std::move(portLister));
     protocol.setPort(port);
@@ -91,8 +84,7 @@ void Device::openDevice()
         QMutexLocker lock(&m_nameMutex);
         m_portName = name;
     }
-    m_contourStatusPrefix = QStringLiteral("Устройство ") + name + QStringLiteral(" с показателями x: ");
-    m_profileStatusPrefix = QStringLiteral("Устройство ") + name + QStringLiteral(" с показателем z: ");
+    m_statusLine.setPortName(name);
     emit deviceOpened(name);
     detectDevice();
 }
@@ -276,37 +268,17 @@ void Device::onPortLost()
 
 void Device::emitContourStatus(const ContourData &data)
 {
+    // Nobody listening: not worth a string per packet.
     static const QMetaMethod statusSignal = QMetaMethod::fromSignal(&Device::setStatusBarText);
-    if (!isSignalConnected(statusSignal))
-        return;
-    static const QString mmComma = QStringLiteral("мм, ");
-    static const QString yLabel = QStringLiteral("y: ");
-    static const QString yUnit = QStringLiteral(" мм, ");
-    static const QString heightLabel = QStringLiteral("высота иглы: ");
-    static const QString heightUnit = QStringLiteral(" мм");
-
-    QString text;
-    text.reserve(m_contourStatusPrefix.size() + 64);
-    text += m_contourStatusPrefix;
-    text += number(data.x / 1000.0);
-    text += mmComma;
-    if (data.hasY) {
-        text += yLabel;
-        text += number(data.y / 1000.0);
-        text += yUnit;
-    }
-    text += heightLabel;
-    text += number(data.consoleHeight / 1000.0 + data.probeHeight / 1000000.0);
-    text += heightUnit;
-    emit setStatusBarText(text);
+    if (isSignalConnected(statusSignal))
+        emit setStatusBarText(m_statusLine.contour(data));
 }
 
 void Device::emitProfileStatus(int y)
 {
     static const QMetaMethod statusSignal = QMetaMethod::fromSignal(&Device::setStatusBarText);
-    if (!isSignalConnected(statusSignal))
-        return;
-    emit setStatusBarText(m_profileStatusPrefix + QString::number(y));
+    if (isSignalConnected(statusSignal))
+        emit setStatusBarText(m_statusLine.profile(y));
 }
 
 // Operations.

@@ -3,6 +3,7 @@
 #include "ContourData.h"
 #include "DevicePort.h"
 #include "DeviceProtocol.h"
+#include "DeviceStatusLine.h"
 #include "MacroCommand.h"
 #include "MacroEditorCommand.h"
 #include "ProfilePoint.h"
@@ -138,7 +139,5 @@ private:
     int m_stopSequences = 0;
     mutable QMutex m_nameMutex;
     QString m_portName;
-    // Fixed parts of the status lines, rebuilt when a port opens.
-    QString m_contourStatusPrefix;
-    QString m_profileStatusPrefix;
+    DeviceStatusLine m_statusLine;
 };
