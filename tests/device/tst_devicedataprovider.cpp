@@ -1,8 +1,8 @@
 #include "ContourTrace.h"
 #include "Device.h"
 #include "DeviceDataProvider.h"
-#include "IDataPostProcessor.h"
 #include "ProfileTrace.h"
+#include "RecordingWindow.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
@@ -15,23 +15,8 @@
 
 namespace {
 
-using Batch = QPair<int, int>;
-
-// Counts the runs of the trace's chain.
-class CountingProcessor : public IDataPostProcessor
-{
-public:
-    explicit CountingProcessor(std::atomic<int> *runs)
-        : IDataPostProcessor(QStringLiteral("counting"))
-        , m_runs(runs)
-    {
-    }
-    void process(TData &) override { ++*m_runs; }
-    IDataPostProcessor *clone() const override { return new CountingProcessor(m_runs); }
-
-private:
-    std::atomic<int> *m_runs;
-};
+using Batch = RecordingWindow::Batch;
+using Window = RecordingWindow;
 
 // A device on an instrument that never answers, so that every point is one the test
 // emits itself; recordings start on the open port as the contour instrument's do.
@@ -50,31 +35,6 @@ struct QuietDevice
     SimulatedInstrument sim;
     std::unique_ptr<Device> device;
     bool opened = false;
-};
-
-// What the profile window does with a provider: keeps the announced batches and empties
-// the trace on a reset.
-struct Window : public QObject
-{
-    Window(DeviceDataProvider &provider, AbstractTrace &trace)
-    {
-        trace.addPostProcessor(new CountingProcessor(&chainRuns));
-        connect(&provider, &DataProvider::dataReadStarted, this, [this] { ++started; });
-        connect(&provider, &DataProvider::dataBatchReady, this, [this](int from, int count) { batches << Batch(from, count); });
-        connect(&provider, &DataProvider::dataReset, this, [this, &trace] {
-            ++resets;
-            trace.clearData();
-        });
-        connect(&provider, &DataProvider::dataReadFinished, this, [this] { ++finished; });
-    }
-
-    bool waitFinished(int ms = 3000) { return QTest::qWaitFor([this] { return finished > 0; }, ms); }
-
-    QList<Batch> batches;
-    int started = 0;
-    int resets = 0;
-    int finished = 0;
-    std::atomic<int> chainRuns{0};
 };
 
 ContourData contour(int x, int consoleHeight, int probeHeight, int batch = 8)
