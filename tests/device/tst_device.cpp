@@ -3,6 +3,7 @@
 #include "Logger.h"
 #include "ProfileParser.h"
 #include "Settings.h"
+#include "InstrumentTestSetup.h"
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 #include "Types.h"
@@ -106,15 +107,8 @@ private slots:
 
 void TestDevice::init()
 {
+    InstrumentTestSetup::resetInstrumentSettings();
     Settings &s = Settings::instance();
-    s.device_type = CONTOUR;
-    s.measurement_mode = 0;
-    s.needle_pressing = DOWN;
-    s.power_pressing = 1;
-    s.spinbox_filter_length_index = 1;
-    s.trace_length = 1;
-    s.current_speed = 0;
-    s.test_sensor_mode = false;
     s.calibration_Ra_value = 1;
     s.x_axis_compression_ratio = 1;
     s.y_axis_compression_ratio = 1;

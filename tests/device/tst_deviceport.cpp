@@ -1,4 +1,5 @@
 #include "DevicePort.h"
+#include "InstrumentTestSetup.h"
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 
@@ -24,19 +25,6 @@ private slots:
     void portErrorDropsTheLinkAndTheSearchResumes();
     void unpluggedInstrumentIsFoundAgain();
 };
-
-namespace {
-
-std::unique_ptr<DevicePort> openOn(SimulatedInstrument &sim)
-{
-    auto port = std::make_unique<DevicePort>(sim.portLister());
-    QSignalSpy opened(port.get(), &DevicePort::portOpened);
-    if (!opened.wait(3000))
-        return nullptr;
-    return port;
-}
-
-} // namespace
 
 void TestDevicePort::searchWithoutPortsRepeatsEveryTwoSeconds()
 {
@@ -104,7 +92,7 @@ void TestDevicePort::commandsLeaveInOrderUnchanged()
     SimulatedInstrument sim(SimulatedInstrument::ContourInstrument);
     QVERIFY(sim.open());
     sim.setIdleInterval(0);
-    auto port = openOn(sim);
+    auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
 
     const std::string binary("\x00\x0a\x0d\xff", 4);
@@ -122,7 +110,7 @@ void TestDevicePort::receivedBytesAccumulateUntilTaken()
 {
     SimulatedInstrument sim(SimulatedInstrument::Profilometer);
     QVERIFY(sim.open());
-    auto port = openOn(sim);
+    auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
     QCOMPARE(port->takeAll(), QByteArray());
 
@@ -140,7 +128,7 @@ void TestDevicePort::listenerMayAnswerWhileBytesAreAnnounced()
 {
     SimulatedInstrument sim(SimulatedInstrument::Profilometer);
     QVERIFY(sim.open());
-    auto port = openOn(sim);
+    auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
     DevicePort *p = port.get();
     connect(p, &DevicePort::parseIncomingData, p, [p] {
@@ -156,7 +144,7 @@ void TestDevicePort::timeoutErrorKeepsTheLink()
 {
     SimulatedInstrument sim(SimulatedInstrument::Profilometer);
     QVERIFY(sim.open());
-    auto port = openOn(sim);
+    auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
     QSignalSpy lost(port.get(), &DevicePort::portLost);
     QSignalSpy announced(port.get(), &DevicePort::parseIncomingData);
@@ -175,7 +163,7 @@ void TestDevicePort::portErrorDropsTheLinkAndTheSearchResumes()
     SimulatedInstrument sim(SimulatedInstrument::Profilometer);
     QVERIFY(sim.open());
     sim.setIdleInterval(0);
-    auto port = openOn(sim);
+    auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
     QSignalSpy lost(port.get(), &DevicePort::portLost);
     QSignalSpy opened(port.get(), &DevicePort::portOpened);
@@ -204,7 +192,7 @@ void TestDevicePort::unpluggedInstrumentIsFoundAgain()
 {
     SimulatedInstrument sim(SimulatedInstrument::Profilometer);
     QVERIFY(sim.open());
-    auto port = openOn(sim);
+    auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
     QSignalSpy lost(port.get(), &DevicePort::portLost);
     QSignalSpy opened(port.get(), &DevicePort::portOpened);

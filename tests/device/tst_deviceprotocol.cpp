@@ -2,6 +2,7 @@
 #include "Logger.h"
 #include "DeviceProtocol.h"
 #include "Settings.h"
+#include "InstrumentTestSetup.h"
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 #include "Types.h"
@@ -73,14 +74,6 @@ const QVector<CommandCase> &commandCases()
     return cases;
 }
 
-std::unique_ptr<DevicePort> openOn(SimulatedInstrument &sim)
-{
-    auto port = std::make_unique<DevicePort>(sim.portLister());
-    QSignalSpy opened(port.get(), &DevicePort::portOpened);
-    if (!opened.wait(3000))
-        return nullptr;
-    return port;
-}
 
 qint32 wordAt(const QByteArray &upload, int index)
 {
@@ -132,7 +125,7 @@ void TestDeviceProtocol::init()
     m_sim = std::make_unique<SimulatedInstrument>(SimulatedInstrument::ContourInstrument);
     QVERIFY(m_sim->open());
     m_sim->setIdleInterval(0);
-    m_port = openOn(*m_sim);
+    m_port = InstrumentTestSetup::openPortOn(*m_sim);
     QVERIFY(m_port);
     m_protocol = std::make_unique<DeviceProtocol>();
     m_protocol->setPort(m_port.get());

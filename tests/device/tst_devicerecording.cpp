@@ -8,6 +8,7 @@
 #include "ProfileTrace.h"
 #include "RecordingWindow.h"
 #include "Settings.h"
+#include "InstrumentTestSetup.h"
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 
@@ -139,16 +140,8 @@ private slots:
 
 void TestDeviceRecording::init()
 {
-    Settings &s = Settings::instance();
-    s.device_type = CONTOUR;
-    s.measurement_mode = 0;
-    s.needle_pressing = DOWN;
-    s.power_pressing = 1;
-    s.spinbox_filter_length_index = 1;
-    s.trace_length = 1;
-    s.current_speed = 0;
-    s.test_sensor_mode = false;
-    s.displacement_coefficient = 0;
+    InstrumentTestSetup::resetInstrumentSettings();
+    Settings::instance().displacement_coefficient = 0;
 }
 
 void TestDeviceRecording::recordsATraceOfEachInstrument_data()
