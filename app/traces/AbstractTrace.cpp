@@ -9,6 +9,7 @@
 #include "SortByXProcessor.h"
 #include "SplitDuplicateXProcessor.h"
 #include "ThreadAngleCompensationProcessor.h"
+#include "TraceFileFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,24 +20,6 @@
 std::atomic<int> AbstractTrace::idCounter{0};
 
 namespace {
-
-QString typeWord(int type)
-{
-    switch (type) {
-    case CONTOUR:
-        return QStringLiteral("CONTOUR");
-    case CONTOURPROF:
-        return QStringLiteral("CONTOURPROF");
-    case PROFILE:
-        return QStringLiteral("PROFILE");
-    case ADDITIONAL_TRACE:
-        return QStringLiteral("ADDITIONAL_TRACE");
-    case PROFILE_MINI:
-        return QStringLiteral("PROFILE_MINI");
-    default:
-        return QString();
-    }
-}
 
 int pointCount(const TData &table)
 {
@@ -94,12 +77,13 @@ AbstractTrace::~AbstractTrace()
 
 QString AbstractTrace::header() const
 {
+    const auto line = [](QLatin1String key, const QString &value) {
+        return QString(key) + QLatin1Char(':') + value + QLatin1Char('\n');
+    };
     // An invalid date gives an empty text.
-    return QStringLiteral("trace_type:") + typeWord(type) + QLatin1Char('\n') + specificHeader()
-         + QStringLiteral("controler_name:") + controllerName + QLatin1Char('\n')
-         + QStringLiteral("creation_date:")
-         + creationDate.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))
-         + QLatin1Char('\n');
+    return line(TraceFileFormat::traceTypeKey, TraceFileFormat::typeWord(type)) + specificHeader()
+         + line(TraceFileFormat::controllerNameKey, controllerName)
+         + line(TraceFileFormat::creationDateKey, TraceFileFormat::dateText(creationDate));
 }
 
 void AbstractTrace::setRawData(const TData &table)
