@@ -141,13 +141,10 @@ bool FileDataProvider::obtainData()
         first = QByteArray(line.data(), int(line.size()));
     }
     file.close();
-    first.replace('\n', QByteArray()).replace('\r', QByteArray()).replace("trace_type:", QByteArray());
 
     // ADDITIONAL_TRACE is written by the program itself (an additional trace saved on its
     // own), so it is read like the other own files.
-    static const QList<QByteArray> ownTypes = {"PROFILE", "PROFILE_MINI", "CONTOUR", "CONTOURPROF",
-                                               "ADDITIONAL_TRACE"};
-    if (ownTypes.contains(first))
+    if (TraceFileFormat::typeOfFirstLine(first) >= 0)
         return readTraceFromFile(path);
     if (path.endsWith(QLatin1String(".362")))
         return readLegacyBinaryFile(path);

@@ -41,6 +41,16 @@ int TraceFileFormat::typeFromWord(const QString &word)
     return -1;
 }
 
+int TraceFileFormat::typeOfFirstLine(const QByteArray &text)
+{
+    const int lineEnd = text.indexOf('\n');
+    QByteArray first = lineEnd < 0 ? text : text.left(lineEnd);
+    first.replace('\r', QByteArray()).replace("trace_type:", QByteArray());
+    // Byte for byte: a UTF-8 decoder would drop a byte-order mark, and the QByteArray
+    // overloads would end the line at a NUL.
+    return typeFromWord(QString::fromLatin1(first.constData(), first.size()));
+}
+
 QString TraceFileFormat::dateText(const QDateTime &date)
 {
     return date.toLocalTime().toString(dateFormat);

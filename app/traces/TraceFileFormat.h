@@ -25,6 +25,10 @@ public:
     static QString typeWord(int type);
     // The type a word names; -1 when it names none (compared exactly, with case).
     static int typeFromWord(const QString &word);
+    // The type named by the first line of text (up to its first LF): "trace_type:" and
+    // CRs are dropped and the rest must be the type word, byte for byte; -1 otherwise.
+    // This line is what makes a file one of the program's own trace files.
+    static int typeOfFirstLine(const QByteArray &text);
 
     static QString dateText(const QDateTime &date);
     // Reads a "creation_date:" value: the writer's own form first, then Qt's textual form

@@ -21,6 +21,8 @@ private slots:
     void numberReadsBackExactlyForAnyDouble();
     void numberIgnoresTheDefaultLocale();
     void typeWordsNameTheFiveTypes();
+    void firstLineNamesTheType_data();
+    void firstLineNamesTheType();
     void dateReadsOwnFormAndOlderTextForm();
 };
 
@@ -121,6 +123,28 @@ void TestTraceFileFormat::typeWordsNameTheFiveTypes()
     QCOMPARE(TraceFileFormat::typeFromWord(QStringLiteral("profile")), -1);
     QCOMPARE(TraceFileFormat::typeFromWord(QStringLiteral(" PROFILE")), -1);
     QCOMPARE(TraceFileFormat::typeFromWord(QString()), -1);
+}
+
+void TestTraceFileFormat::firstLineNamesTheType_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("type");
+    QTest::newRow("key and word") << QByteArray("trace_type:PROFILE\nspeed:1\n") << int(PROFILE);
+    QTest::newRow("bare word, no line end") << QByteArray("CONTOURPROF") << int(CONTOURPROF);
+    QTest::newRow("CR LF") << QByteArray("trace_type:PROFILE_MINI\r\n") << int(PROFILE_MINI);
+    QTest::newRow("word on the second line") << QByteArray("\ntrace_type:CONTOUR\n") << -1;
+    QTest::newRow("blank after colon") << QByteArray("trace_type: PROFILE\n") << -1;
+    QTest::newRow("lower case") << QByteArray("trace_type:profile\n") << -1;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFtrace_type:PROFILE\n") << -1;
+    QTest::newRow("NUL after the word") << QByteArray("trace_type:PROFILE\0x\n", 22) << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+void TestTraceFileFormat::firstLineNamesTheType()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, type);
+    QCOMPARE(TraceFileFormat::typeOfFirstLine(text), type);
 }
 
 void TestTraceFileFormat::dateReadsOwnFormAndOlderTextForm()
