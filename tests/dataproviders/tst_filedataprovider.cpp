@@ -1,69 +1,24 @@
+#include "FileReadFixtures.h"
 #include "TestEnvironment.h"
+#include "TraceFileFixtures.h"
 
 #include "ContourTrace.h"
 #include "FileDataProvider.h"
-#include "ProfileMiniTrace.h"
 #include "ProfileTrace.h"
 #include "Settings.h"
-#include "TraceFileFormat.h"
 #include "TraceSaver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocale>
 
-#include <cmath>
 #include <limits>
 #include <memory>
 
+using namespace FileReadFixtures;
+using namespace TraceFileFixtures;
+
 namespace {
-
-// The trace the main window creates for a file's first line.
-std::unique_ptr<AbstractTrace> traceForFirstLine(const QByteArray &content)
-{
-    const int lineEnd = content.indexOf('\n');
-    QByteArray first = lineEnd < 0 ? content : content.left(lineEnd);
-    first.replace('\r', QByteArray()).replace("trace_type:", QByteArray());
-    const int type = TraceFileFormat::typeFromWord(QString::fromUtf8(first));
-    if (type == PROFILE || type == ADDITIONAL_TRACE) {
-        auto trace = std::make_unique<ProfileTrace>();
-        trace->setType(type);
-        return trace;
-    }
-    if (type == PROFILE_MINI)
-        return std::make_unique<ProfileMiniTrace>();
-    return std::make_unique<ContourTrace>(type == CONTOURPROF ? CONTOURPROF : CONTOUR);
-}
-
-struct ReadOutcome
-{
-    bool finished = false;
-    bool result = false;
-    QList<QPair<int, int>> batches;
-    QStringList errors;
-};
-
-ReadOutcome read(AbstractTrace *trace, const QString &path)
-{
-    ReadOutcome outcome;
-    FileDataProvider provider(path);
-    QObject::connect(&provider, &DataProvider::dataBatchReady,
-                     [&outcome](int from, int count) { outcome.batches << qMakePair(from, count); });
-    QObject::connect(&provider, &DataProvider::dataReadError, [&outcome](const QString &s) { outcome.errors << s; });
-    QSignalSpy finished(&provider, &DataProvider::dataReadFinished);
-    provider.readData(trace);
-    outcome.finished = finished.wait(20000);
-    outcome.result = provider.result();
-    return outcome;
-}
-
-QString writeInput(const QString &name, const QByteArray &content)
-{
-    const QString path = QDir::current().filePath(name);
-    TestEnvironment::writeFile(path, content);
-    return path;
-}
 
 QByteArray rows(int count, int columns)
 {
@@ -79,17 +34,6 @@ QByteArray rows(int count, int columns)
 QString golden(const QString &name)
 {
     return QStringLiteral(TRACES_GOLDEN_DIR "/") + name;
-}
-
-bool sameValues(const QVector<double> &a, const QVector<double> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && !(std::isnan(a[i]) && std::isnan(b[i])))
-            return false;
-    }
-    return true;
 }
 
 const QByteArray profileHeader = "trace_type:PROFILE\nspeed:0.5\nfilter:800\ntool_head_radius:2\n"

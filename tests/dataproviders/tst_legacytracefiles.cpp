@@ -1,3 +1,4 @@
+#include "FileReadFixtures.h"
 #include "TestEnvironment.h"
 
 #include "ContourTrace.h"
@@ -5,43 +6,15 @@
 #include "ProfileTrace.h"
 #include "Settings.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QtEndian>
 
 #include <cstring>
 #include <memory>
 
+using namespace FileReadFixtures;
+
 namespace {
-
-struct ReadOutcome
-{
-    bool finished = false;
-    bool result = false;
-    QList<QPair<int, int>> batches;
-    QStringList errors;
-};
-
-ReadOutcome read(AbstractTrace *trace, const QString &path)
-{
-    ReadOutcome outcome;
-    FileDataProvider provider(path);
-    QObject::connect(&provider, &DataProvider::dataBatchReady,
-                     [&outcome](int from, int count) { outcome.batches << qMakePair(from, count); });
-    QObject::connect(&provider, &DataProvider::dataReadError, [&outcome](const QString &s) { outcome.errors << s; });
-    QSignalSpy finished(&provider, &DataProvider::dataReadFinished);
-    provider.readData(trace);
-    outcome.finished = finished.wait(20000);
-    outcome.result = provider.result();
-    return outcome;
-}
-
-QString writeInput(const QString &name, const QByteArray &content)
-{
-    const QString path = QDir::current().filePath(name);
-    TestEnvironment::writeFile(path, content);
-    return path;
-}
 
 // A ".362" record; size cuts it short when not negative.
 QByteArray record362(qint32 count, double step, const QVector<qint16> &samples, double scale, int size = -1)
