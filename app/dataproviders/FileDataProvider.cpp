@@ -252,12 +252,8 @@ int FileDataProvider::readPoints(AbstractTrace *trace, LineReader &lines, int co
         point.resize(columns);
         fillPoint(lines.readLine(), point);
         trace->addPoint(point);
-        if ((j + 1) % batchSize == 0) {
-            if (announce)
-                announceBatch(j + 1 - batchSize, batchSize);
-            if (isStopping())
-                return j + 1;
-        }
+        if (batchDone(j + 1, announce))
+            return j + 1;
     }
     return j;
 }
@@ -343,20 +339,10 @@ void FileDataProvider::readProfileKeys(ProfileTrace *trace, const Header &header
 
 bool FileDataProvider::readLegacyBinaryFile(const QString &path)
 {
-    ContourTrace *trace = dynamic_cast<ContourTrace *>(this->trace());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportOpenFailure(path, true);
+    ContourTrace *trace = startPointFile(file, QIODevice::ReadOnly);
+    if (!trace)
         return false;
-    }
-    // Point files only fill contour traces.
-    if (!trace) {
-        reportError(path);
-        return false;
-    }
-    logInfo(QStringLiteral("Open file ") + path);
-    trace->setType(CONTOUR);
-    trace->needle_pressing = Settings::instance().needle_pressing;
 
     Trace362Record record;
     if (!record.read(file)) {
@@ -371,11 +357,8 @@ bool FileDataProvider::readLegacyBinaryFile(const QString &path)
         point[1] = record.samples[i] * record.scale;
         point[2] = 0;
         trace->addPoint(point);
-        if ((i + 1) % batchSize == 0) {
-            announceBatch(i + 1 - batchSize, batchSize);
-            if (isStopping())
-                return false;
-        }
+        if (batchDone(i + 1, true))
+            return false;
     }
     file.close();
     logInfo(QStringLiteral("Close file ") + path);
@@ -384,19 +367,10 @@ bool FileDataProvider::readLegacyBinaryFile(const QString &path)
 
 bool FileDataProvider::readLegacyTextFile(const QString &path)
 {
-    ContourTrace *trace = dynamic_cast<ContourTrace *>(this->trace());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        reportOpenFailure(path, true);
+    ContourTrace *trace = startPointFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!trace)
         return false;
-    }
-    if (!trace) {
-        reportError(path);
-        return false;
-    }
-    logInfo(QStringLiteral("Open file ") + path);
-    trace->setType(CONTOUR);
-    trace->needle_pressing = Settings::instance().needle_pressing;
 
     const int columns = trace->data->size();
     QVector<double> point(columns);
@@ -426,15 +400,40 @@ bool FileDataProvider::readLegacyTextFile(const QString &path)
         previousX = point[0];
         trace->addPoint(point);
         ++accepted;
-        if (accepted % batchSize == 0) {
-            announceBatch(accepted - batchSize, batchSize);
-            if (isStopping())
-                return false;
-        }
+        if (batchDone(accepted, true))
+            return false;
     }
     file.close();
     logInfo(QStringLiteral("Close file ") + path);
     return true;
+}
+
+bool FileDataProvider::batchDone(int done, bool announce)
+{
+    if (done % batchSize != 0)
+        return false;
+    if (announce)
+        announceBatch(done - batchSize, batchSize);
+    return isStopping();
+}
+
+ContourTrace *FileDataProvider::startPointFile(QFile &file, QIODevice::OpenMode mode)
+{
+    const QString path = file.fileName();
+    if (!file.open(mode)) {
+        reportOpenFailure(path, true);
+        return nullptr;
+    }
+    // Point files only fill contour traces.
+    ContourTrace *trace = dynamic_cast<ContourTrace *>(this->trace());
+    if (!trace) {
+        reportError(path);
+        return nullptr;
+    }
+    logInfo(QStringLiteral("Open file ") + path);
+    trace->setType(CONTOUR);
+    trace->needle_pressing = Settings::instance().needle_pressing;
+    return trace;
 }
 
 void FileDataProvider::reportOpenFailure(const QString &path, bool log)

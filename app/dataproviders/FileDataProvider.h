@@ -2,6 +2,7 @@
 
 #include "DataProvider.h"
 
+#include <QIODevice>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -11,6 +12,7 @@
 class AbstractTrace;
 class ContourTrace;
 class LineReader;
+class QFile;
 class ProfileTrace;
 
 // Fills a trace from a file: the program's own trace files (with the additional traces
@@ -54,6 +56,14 @@ private:
     static void readProfileKeys(ProfileTrace *trace, const Header &header);
     // Reads up to count rows into the trace; returns how many there were.
     int readPoints(AbstractTrace *trace, LineReader &lines, int count, bool announce);
+
+    // After the done-th point: announces the batch that it completes, if any (and
+    // announce); true when the read is to stop.
+    bool batchDone(int done, bool announce);
+    // Opens a point file and makes the trace a contour trace with the pressing of the
+    // settings; null, once reported, when the file does not open or the trace is no
+    // contour trace.
+    ContourTrace *startPointFile(QFile &file, QIODevice::OpenMode mode);
 
     void reportOpenFailure(const QString &path, bool log);
     void reportError(const QString &path);
