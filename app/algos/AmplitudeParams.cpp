@@ -72,16 +72,8 @@ double meanOverSamplingLengths(const TData &profile, double l, int minPoints, He
         sampled.forEachPoint([&](int k, int i) { extremes[k].add(sampled.residual(k, i)); });
     else
         sampled.forEachPoint([&](int k, int i) { extremes[k].add(sampled.z(i)); });
-
-    double sum = 0;
-    int counted = 0;
-    for (int k = 0; k < sampled.count(); ++k) {
-        if (sampled.points(k) >= minPoints) {
-            sum += value(extremes[k]);
-            ++counted;
-        }
-    }
-    return counted ? sum / counted : 0;
+    return sampled.meanOverLengths([&](int k) { return sampled.points(k) >= minPoints; },
+                                   [&](int k) { return value(extremes[k]); });
 }
 
 } // namespace

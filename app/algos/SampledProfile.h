@@ -30,6 +30,39 @@ public:
         m_grid.forEachPoint(m_x, f);
     }
 
+    // f(k, previous, i) for every two consecutive points of sampling length k.
+    template <class F>
+    void forEachPair(F &&f) const
+    {
+        int current = -1;
+        int previous = -1;
+        forEachPoint([&](int k, int i) {
+            if (k != current) {
+                current = k;
+                previous = -1;
+            }
+            if (previous >= 0)
+                f(k, previous, i);
+            previous = i;
+        });
+    }
+
+    // Mean of value(k) over the sampling lengths k for which counts(k) holds; 0 when
+    // none does.
+    template <class Counts, class Value>
+    double meanOverLengths(Counts counts, Value value) const
+    {
+        double sum = 0;
+        int counted = 0;
+        for (int k = 0; k < count(); ++k) {
+            if (counts(k)) {
+                sum += value(k);
+                ++counted;
+            }
+        }
+        return counted ? sum / counted : 0;
+    }
+
 private:
     const double *m_x;
     const double *m_z;

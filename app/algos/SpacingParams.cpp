@@ -86,51 +86,34 @@ double meanSlope(const TData &profile, double l, Term term, Finish finish)
     const SampledProfile sampled(profile, l);
     double sums[SamplingGrid::maxCount] = {};
     int pairs[SamplingGrid::maxCount] = {};
-    int current = -1;
-    int previous = -1;
-    sampled.forEachPoint([&](int k, int i) {
-        if (k != current) {
-            current = k;
-            previous = -1;
+    sampled.forEachPair([&](int k, int previous, int i) {
+        const double dx = sampled.x(i) - sampled.x(previous);
+        if (dx != 0) {
+            sums[k] += term(sampled.z(i) - sampled.z(previous), dx);
+            ++pairs[k];
         }
-        if (previous >= 0) {
-            const double dx = sampled.x(i) - sampled.x(previous);
-            if (dx != 0) {
-                sums[k] += term(sampled.z(i) - sampled.z(previous), dx);
-                ++pairs[k];
-            }
-        }
-        previous = i;
     });
+    return sampled.meanOverLengths([&](int k) { return pairs[k] > 0; },
+                                   [&](int k) { return finish(sums[k] / pairs[k]); })
+         * degreesPerRadian;
+}
 
-    double sum = 0;
-    int counted = 0;
-    for (int k = 0; k < sampled.count(); ++k) {
-        if (pairs[k] > 0) {
-            sum += finish(sums[k] / pairs[k]);
-            ++counted;
-        }
-    }
-    return counted ? sum / counted * degreesPerRadian : 0;
+// 2π·height over a slope given in degrees; 0 when either is 0.
+double slopeWavelength(double height, double slopeDegrees)
+{
+    if (height == 0 || slopeDegrees == 0)
+        return 0;
+    return twoPi * height / (slopeDegrees * radiansPerDegree);
 }
 
 // Developed length of every sampling length; 0 for one of fewer than three points.
 void developedLengths(const SampledProfile &sampled, double *lengths)
 {
     double sums[SamplingGrid::maxCount] = {};
-    int current = -1;
-    int previous = -1;
-    sampled.forEachPoint([&](int k, int i) {
-        if (k != current) {
-            current = k;
-            previous = -1;
-        }
-        if (previous >= 0) {
-            const double dx = sampled.x(i) - sampled.x(previous);
-            const double dz = sampled.z(i) - sampled.z(previous);
-            sums[k] += std::sqrt(dx * dx + dz * dz);
-        }
-        previous = i;
+    sampled.forEachPair([&](int k, int previous, int i) {
+        const double dx = sampled.x(i) - sampled.x(previous);
+        const double dz = sampled.z(i) - sampled.z(previous);
+        sums[k] += std::sqrt(dx * dx + dz * dz);
     });
     for (int k = 0; k < sampled.count(); ++k)
         lengths[k] = sampled.points(k) >= 3 ? sums[k] : 0;
@@ -239,17 +222,9 @@ double calcD(const TData &profile, double l)
         }
     });
 
-    double sum = 0;
-    int counted = 0;
-    for (int k = 0; k < sampled.count(); ++k) {
-        // A sampling length without extent has no density.
-        const double traced = sampled.tracedLength(k);
-        if (traced > 0) {
-            sum += peaks[k] / (traced / densityLength);
-            ++counted;
-        }
-    }
-    return counted ? sum / counted : 0;
+    // A sampling length without extent has no density.
+    return sampled.meanOverLengths([&](int k) { return sampled.tracedLength(k) > 0; },
+                                   [&](int k) { return peaks[k] / (sampled.tracedLength(k) / densityLength); });
 }
 
 double calcRDeltaQ(const TData &profile, double l)
@@ -273,22 +248,14 @@ double calcLambdaQ(const TData &profile, double l)
 {
     if (!isValidProfile(profile))
         return 0;
-    const double rq = calcRq(profile, l);
-    const double slope = calcRDeltaQ(profile, l);
-    if (rq == 0 || slope == 0)
-        return 0;
-    return twoPi * rq / (slope * radiansPerDegree);
+    return slopeWavelength(calcRq(profile, l), calcRDeltaQ(profile, l));
 }
 
 double calcLambdaA(const TData &profile, double l)
 {
     if (!isValidProfile(profile))
         return 0;
-    const double ra = calcRa(profile, l);
-    const double slope = calcRDeltaA(profile, l);
-    if (ra == 0 || slope == 0)
-        return 0;
-    return twoPi * ra / (slope * radiansPerDegree);
+    return slopeWavelength(calcRa(profile, l), calcRDeltaA(profile, l));
 }
 
 double developedLength(const TData &profile)
@@ -317,15 +284,8 @@ double calcL0Big(const TData &profile, double l)
     const SampledProfile sampled(profile, l);
     double lengths[SamplingGrid::maxCount] = {};
     developedLengths(sampled, lengths);
-    double sum = 0;
-    int counted = 0;
-    for (int k = 0; k < sampled.count(); ++k) {
-        if (sampled.points(k) >= 2) {
-            sum += lengths[k];
-            ++counted;
-        }
-    }
-    return counted ? sum / counted : 0;
+    return sampled.meanOverLengths([&](int k) { return sampled.points(k) >= 2; },
+                                   [&](int k) { return lengths[k]; });
 }
 
 double calcL0Small(const TData &profile, double l)
@@ -335,17 +295,9 @@ double calcL0Small(const TData &profile, double l)
     const SampledProfile sampled(profile, l);
     double lengths[SamplingGrid::maxCount] = {};
     developedLengths(sampled, lengths);
-    double sum = 0;
-    int counted = 0;
-    for (int k = 0; k < sampled.count(); ++k) {
-        // Two points on one x have no traced length to divide by.
-        const double traced = sampled.tracedLength(k);
-        if (sampled.points(k) >= 2 && traced > 0) {
-            sum += lengths[k] / traced;
-            ++counted;
-        }
-    }
-    return counted ? sum / counted : 0;
+    // Two points on one x have no traced length to divide by.
+    return sampled.meanOverLengths([&](int k) { return sampled.points(k) >= 2 && sampled.tracedLength(k) > 0; },
+                                   [&](int k) { return lengths[k] / sampled.tracedLength(k); });
 }
 
 double levelCrossingDensity(const TData &profile, double level)
