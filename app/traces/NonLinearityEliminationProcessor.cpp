@@ -28,24 +28,31 @@ void NonLinearityEliminationProcessor::load()
     QFile file(tableFilePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    QTextStream in(&file);
+    *table = readRows(&file, 2);
+}
+
+TData NonLinearityEliminationProcessor::readRows(QIODevice *device, int columns)
+{
+    TData rows(columns);
+    QTextStream in(device);
     in.setCodec("UTF-8");
+    QVector<double> values(columns);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.isEmpty())
             continue;
         const QStringList parts = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (parts.size() != 2)
+        if (parts.size() != columns)
             continue;
-        bool okX = false;
-        bool okZ = false;
-        const double x = parts[0].toDouble(&okX);
-        const double z = parts[1].toDouble(&okZ);
-        if (!okX || !okZ)
+        bool ok = true;
+        for (int c = 0; c < columns && ok; ++c)
+            values[c] = parts[c].toDouble(&ok);
+        if (!ok)
             continue;
-        (*table)[0].append(x);
-        (*table)[1].append(z);
+        for (int c = 0; c < columns; ++c)
+            rows[c].append(values[c]);
     }
+    return rows;
 }
 
 void NonLinearityEliminationProcessor::process(TData &data)

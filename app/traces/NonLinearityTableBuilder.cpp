@@ -21,25 +21,13 @@ bool NonLinearityTableBuilder::readTrace(QIODevice *device)
     if (!device || !device->isOpen() || !device->isReadable())
         return false;
 
-    QTextStream in(device);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty())
-            continue;
-        const QStringList parts = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (parts.size() != 3)
-            continue;
-        bool ok[3] = {false, false, false};
-        const double x = parts[0].toDouble(&ok[0]);
-        const double height = parts[1].toDouble(&ok[1]);
-        const double probe = parts[2].toDouble(&ok[2]);
-        if (!ok[0] || !ok[1] || !ok[2])
-            continue;
-        // Raw x; the probe reading is in nm.
-        (*sourceTable)[0].append(x);
-        (*sourceTable)[1].append(height + probe / 1000);
-    }
+    const TData rows = NonLinearityEliminationProcessor::readRows(device, 3);
+    // Raw x; the probe reading is in nm.
+    (*sourceTable)[0] = rows[0];
+    QVector<double> &heights = (*sourceTable)[1];
+    heights.resize(rows[1].size());
+    for (int i = 0; i < heights.size(); ++i)
+        heights[i] = rows[1][i] + rows[2][i] / 1000;
     *sourceTable = Algos::splitDuplicateX(*sourceTable);
     device->close();
     return true;
