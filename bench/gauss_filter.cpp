@@ -1,7 +1,7 @@
-// Algos::gaussFilter on 10^5 and 10^6 points. When FFTW is available the same filter (same
-// resampling, wavelengths, weights, interpolation back and trimming, written the same way)
-// is timed with FFTW's real-input transform in place of the library's radix-2 transform;
-// compare the times of one size.
+// Algos::gaussFilter on 10^5 and 10^6 points. When FFTW is available the same filter (the
+// library's own resampling, wavelengths, weights, interpolation back and trimming) is timed
+// with FFTW's real-input transform in place of the library's radix-2 transform; compare the
+// times of one size.
 #include "GaussFilter.h"
 #include "ProfileTransforms.h"
 
@@ -51,13 +51,6 @@ BENCHMARK(BM_GaussFilter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilliseco
 
 #ifdef ARDENTIX_BENCH_FFTW
 
-double transmission(double cut, double wavelength)
-{
-    const double a = Algos::gaussAlpha * cut / wavelength;
-    const double e = -3.141592653589793 * a * a;
-    return e < -746 ? 0.0 : std::exp(e);
-}
-
 // The filter around FFTW's in-place r2c/c2r transforms (n + 2 doubles, bins 0 .. n/2), in
 // three set-ups, from the one that compares with a stateless function to the strictest:
 enum class Setup {
@@ -94,15 +87,8 @@ TData fftwGaussFilter(const TData &profile, double longCutoff, double shortCut, 
 {
     if (profile.size() != 2 || !Algos::isValidProfile(profile))
         return {};
-    const QVector<double> &x = profile[0];
-    const QVector<double> &z = profile[1];
-    const int count = x.size();
-    const double first = x.first();
-    const double length = x.last() - first;
-    int n = 1;
-    while (n < count)
-        n <<= 1;
-    const double dx = length / (n - 1);
+    const Algos::PowerOfTwoGrid grid = Algos::powerOfTwoGrid(profile);
+    const int n = grid.count;
 
     std::unique_ptr<FftwPlan> own;
     std::unique_ptr<double, decltype(&fftw_free)> fresh(nullptr, &fftw_free);
@@ -122,61 +108,18 @@ TData fftwGaussFilter(const TData &profile, double longCutoff, double shortCut, 
         break;
     }
     auto *bins = reinterpret_cast<fftw_complex *>(c);
-    if (n == count) {
-        std::copy(z.cbegin(), z.cend(), c);
-    } else {
-        for (int i = 1, j = 0; j < n; ++j) {
-            const double d = dx * j + first;
-            while (i < count && !(d <= x[i]))
-                ++i;
-            c[j] = i < count ? (d - x[i - 1]) / (x[i] - x[i - 1]) * (z[i] - z[i - 1]) + z[i - 1]
-                             : z[count - 1];
-        }
-    }
+    Algos::resampleOnto(profile, grid, c);
 
     fftw_execute_dft_r2c(made->forward, c, bins);
     for (int k = 0; k <= n / 2; ++k) {
-        const double wavelength = k == 0 ? Algos::meanWavelength : n * dx / k;
         const double weight =
-            std::fabs(transmission(shortCut, wavelength) - transmission(longCutoff, wavelength));
+            Algos::gaussianWeight(Algos::binWavelength(k, n, grid.step), longCutoff, shortCut);
         c[2 * k] *= weight;
         c[2 * k + 1] *= weight;
     }
     fftw_execute_dft_c2r(made->backward, bins, c);
-    const double scale = 1.0 / n;
 
-    const double cut = longCutoff == DBL_MAX ? shortCut : longCutoff;
-    const double lo = first + cut / 2;
-    const double hi = x.last() - cut / 2;
-    const bool trim = !(cut > length) && !(lo >= hi);
-    int kept = count;
-    if (trim) {
-        kept = 0;
-        for (const double d : x)
-            kept += d >= lo && d <= hi;
-    }
-    QVector<double> keptX(kept);
-    QVector<double> keptZ(kept);
-    double *outX = keptX.data();
-    double *outZ = keptZ.data();
-    for (int i = 1, k = 0; k < count; ++k) {
-        const double d = x[k];
-        while (i < n && !(d <= dx * i + first))
-            ++i;
-        if (trim && !(d >= lo && d <= hi))
-            continue;
-        double height = c[n - 1] * scale;
-        if (i < n) {
-            const double x0 = dx * (i - 1) + first;
-            const double x1 = dx * i + first;
-            const double z0 = c[i - 1] * scale;
-            const double z1 = c[i] * scale;
-            height = (d - x0) / (x1 - x0) * (z1 - z0) + z0;
-        }
-        *outX++ = d;
-        *outZ++ = height;
-    }
-    return {keptX, keptZ};
+    return Algos::backToProfileX(profile, grid, c, 1.0 / n, Algos::effectiveCutoff(longCutoff, shortCut));
 }
 
 // Both filters must give the same table, or the times compare different things.
@@ -193,12 +136,9 @@ bool sameResult(const TData &a, const TData &b)
 void fftwFilterBenchmark(benchmark::State &state, Setup setup)
 {
     const TData profile = makeProfile(int(state.range(0)));
-    int n = 1;
-    while (n < profile[0].size())
-        n <<= 1;
     std::unique_ptr<FftwPlan> made;
     if (setup != Setup::PlanPerCall)
-        made.reset(new FftwPlan(n, FFTW_MEASURE));
+        made.reset(new FftwPlan(Algos::powerOfTwoGrid(profile).count, FFTW_MEASURE));
     if (!sameResult(fftwGaussFilter(profile, cutoff, shortCutoff, setup, made.get()),
                     Algos::gaussFilter(profile, cutoff, shortCutoff))) {
         state.SkipWithError("the FFTW filter differs from Algos::gaussFilter");

@@ -309,11 +309,38 @@ inline double transmission(double cutoff, double wavelength)
     return e < -746 ? 0.0 : std::exp(e);
 }
 
-inline double gaussianWeight(double wavelength, double longCutoff, double shortCutoff)
+// Heights of the polyline through (xs(i), zs(i)), i < n, at the positions at(k), k < count,
+// handed to put(k, position, height): linear between points, before the first point along
+// the first segment, after the last point the last height. The search only moves forward,
+// so ascending positions take one pass.
+template <class Xs, class Zs, class At, class Put>
+inline void interpolateAlong(int n, Xs xs, Zs zs, int count, At at, Put put)
 {
-    if (wavelength > DBL_MAX)
-        return 0;
-    return std::fabs(transmission(shortCutoff, wavelength) - transmission(longCutoff, wavelength));
+    for (int i = 1, k = 0; k < count; ++k) {
+        const double d = at(k);
+        while (i < n && !(d <= xs(i)))
+            ++i;
+        put(k, d,
+            i < n ? (d - xs(i - 1)) / (xs(i) - xs(i - 1)) * (zs(i) - zs(i - 1)) + zs(i - 1) : zs(n - 1));
+    }
+}
+
+// The x that stay when half a cut-off is dropped at each end of [first, last]: all of them
+// when the profile is no longer than the cut-off.
+struct KeptRange
+{
+    bool trims;
+    double lo;
+    double hi;
+
+    bool keeps(double x) const { return !trims || (x >= lo && x <= hi); }
+};
+
+KeptRange keptRange(double first, double last, double cutoff)
+{
+    const double lo = first + cutoff / 2;
+    const double hi = last - cutoff / 2;
+    return {!(cutoff > last - first) && !(lo >= hi), lo, hi};
 }
 
 double *raw(Spectrum &spectrum)
@@ -393,8 +420,7 @@ public:
 private:
     double weightOf(int k) const
     {
-        const double wavelength = k == 0 ? meanWavelength : m_n * m_dx / k;
-        return gaussianWeight(wavelength, m_long, m_short);
+        return gaussianWeight(binWavelength(k, m_n, m_dx), m_long, m_short);
     }
 
     // Bins k (at ck) and half - k (at cm, offsets in doubles), w = w^k.
@@ -431,6 +457,23 @@ private:
 };
 
 } // namespace
+
+double gaussianWeight(double wavelength, double longCutoff, double shortCutoff)
+{
+    if (wavelength > DBL_MAX)
+        return 0;
+    return std::fabs(transmission(shortCutoff, wavelength) - transmission(longCutoff, wavelength));
+}
+
+double binWavelength(int k, int n, double dx)
+{
+    return k == 0 ? meanWavelength : n * dx / k;
+}
+
+double effectiveCutoff(double longCutoff, double shortCutoff)
+{
+    return longCutoff == DBL_MAX ? shortCutoff : longCutoff;
+}
 
 void bitReversePermute(Spectrum &spectrum)
 {
@@ -489,37 +532,78 @@ TData interpolate(const TData &profile, const QVector<double> &newX)
 {
     if (profile.size() != 2 || profile[0].size() != profile[1].size() || profile[0].isEmpty())
         return {};
+    const double *x = profile[0].constData();
+    const double *z = profile[1].constData();
+    QVector<double> heights(newX.size());
+    double *out = heights.data();
+    interpolateAlong(
+        profile[0].size(), [x](int i) { return x[i]; }, [z](int i) { return z[i]; }, newX.size(),
+        [&newX](int k) { return newX[k]; }, [out](int k, double, double height) { out[k] = height; });
+    return {newX, heights};
+}
+
+PowerOfTwoGrid powerOfTwoGrid(const TData &profile)
+{
+    const QVector<double> &x = profile[0];
+    int n = 1;
+    while (n < x.size())
+        n <<= 1;
+    return {n, x.first(), (x.last() - x.first()) / (n - 1)};
+}
+
+void resampleOnto(const TData &profile, const PowerOfTwoGrid &grid, double *heights)
+{
     const QVector<double> &x = profile[0];
     const QVector<double> &z = profile[1];
-    const int n = x.size();
-    QVector<double> heights(newX.size());
-    int i = 1;
-    for (int k = 0; k < newX.size(); ++k) {
-        const double d = newX[k];
-        while (i < n && !(d <= x[i]))
-            ++i;
-        heights[k] = i < n ? (d - x[i - 1]) / (x[i] - x[i - 1]) * (z[i] - z[i - 1]) + z[i - 1]
-                           : z[n - 1];
+    if (grid.count == x.size()) {
+        std::copy(z.cbegin(), z.cend(), heights);
+        return;
     }
-    return {newX, heights};
+    interpolateAlong(
+        x.size(), [&x](int i) { return x[i]; }, [&z](int i) { return z[i]; }, grid.count,
+        [&grid](int j) { return grid.x(j); }, [heights](int j, double, double height) { heights[j] = height; });
+}
+
+TData backToProfileX(const TData &profile, const PowerOfTwoGrid &grid, const double *heights,
+                     double scale, double cutoff)
+{
+    const QVector<double> &x = profile[0];
+    const KeptRange range = keptRange(x.first(), x.last(), cutoff);
+    int kept = x.size();
+    if (range.trims) {
+        kept = 0;
+        for (const double d : x)
+            kept += range.keeps(d);
+    }
+    QVector<double> keptX(kept);
+    QVector<double> keptZ(kept);
+    double *outX = keptX.data();
+    double *outZ = keptZ.data();
+    interpolateAlong(
+        grid.count, [&grid](int i) { return grid.x(i); },
+        [heights, scale](int i) { return heights[i] * scale; }, x.size(), [&x](int k) { return x[k]; },
+        [&](int, double d, double height) {
+            if (range.keeps(d)) {
+                *outX++ = d;
+                *outZ++ = height;
+            }
+        });
+    return {keptX, keptZ};
 }
 
 TData resampleToPowerOfTwo(const TData &profile)
 {
     if (profile.size() != 2 || profile[0].size() != profile[1].size() || profile[0].isEmpty())
         return {};
-    const int n = profile[0].size();
-    if (isPowerOfTwo(n))
+    if (isPowerOfTwo(profile[0].size()))
         return profile;
-    int m = 1;
-    while (m <= n)
-        m <<= 1;
-    const double first = profile[0].first();
-    const double step = (profile[0].last() - first) / (m - 1);
-    QVector<double> grid(m);
-    for (int i = 0; i < m; ++i)
-        grid[i] = step * i + first;
-    return interpolate(profile, grid);
+    const PowerOfTwoGrid grid = powerOfTwoGrid(profile);
+    QVector<double> x(grid.count);
+    for (int i = 0; i < grid.count; ++i)
+        x[i] = grid.x(i);
+    QVector<double> z(grid.count);
+    resampleOnto(profile, grid, z.data());
+    return {x, z};
 }
 
 TData trimEdges(TData profile, double cutoff)
@@ -530,20 +614,16 @@ TData trimEdges(TData profile, double cutoff)
     const QVector<double> &x = in[0];
     const QVector<double> &z = in[1];
     const int n = x.size();
-    const double length = x.last() - x.first();
-    if (cutoff > length)
+    const KeptRange range = keptRange(x.first(), x.last(), cutoff);
+    if (!range.trims)
         return profile;
-    const double lo = x.first() + cutoff / 2;
-    const double hi = x.last() - cutoff / 2;
-    if (lo >= hi)
-        return profile;
-    const double expected = std::floor((hi - lo) / (length / n));
+    const double expected = std::floor((range.hi - range.lo) / ((x.last() - x.first()) / n));
     const int room = expected > 0 ? int(std::min<double>(expected, n)) : 0;
     TData result(2);
     result[0].reserve(room);
     result[1].reserve(room);
     for (int i = 0; i < n; ++i) {
-        if (x[i] >= lo && x[i] <= hi) {
+        if (range.keeps(x[i])) {
             result[0].append(x[i]);
             result[1].append(z[i]);
         }
@@ -558,79 +638,26 @@ TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff)
 {
     if (profile.size() != 2 || !isValidProfile(profile))
         return {};
-    const QVector<double> &x = profile[0];
-    const QVector<double> &z = profile[1];
-    const int count = x.size();
-    const double first = x.first();
-    const double length = x.last() - first;
-
-    // Heights on 2^k evenly spaced x (the input itself when count is a power of two). The
-    // same spacing places the filtered heights again, and gives each bin its wavelength.
-    int n = 1;
-    while (n < count)
-        n <<= 1;
-    const double dx = length / (n - 1);
+    // Heights on 2^k evenly spaced x. The same spacing places the filtered heights again,
+    // and gives each bin its wavelength.
+    const PowerOfTwoGrid grid = powerOfTwoGrid(profile);
+    const int n = grid.count;
     const int half = n / 2;
     // The n real heights are transformed as n/2 complex points, even samples as real and
     // odd samples as imaginary parts.
     std::unique_ptr<double[]> packed(new double[n]);
     double *c = packed.get();
-    if (n == count) {
-        std::copy(z.cbegin(), z.cend(), c);
-    } else {
-        for (int i = 1, j = 0; j < n; ++j) {
-            const double d = dx * j + first;
-            while (i < count && !(d <= x[i]))
-                ++i;
-            c[j] = i < count ? (d - x[i - 1]) / (x[i] - x[i - 1]) * (z[i] - z[i - 1]) + z[i - 1]
-                             : z[count - 1];
-        }
-    }
+    resampleOnto(profile, grid, c);
     // Decimation in frequency leaves the spectrum in bit-reversed order, the weighing works
     // in that order, and decimation in time takes it back: no reordering pass is needed.
     {
         Radix2 radix2(half);
         radix2.inFrequency<false>(c);
-        RealSpectrumWeigher(c, half, dx, longCutoff, shortCutoff).run();
+        RealSpectrumWeigher(c, half, grid.step, longCutoff, shortCutoff).run();
         radix2.inTime<true>(c);
     }
-    // The inverse's 1/n scaling, applied to the heights as they are read.
-    const double scale = 1.0 / half;
-
-    // The filtered heights at the input's own x, without half the effective cut-off at
-    // each end.
-    const double cut = longCutoff == DBL_MAX ? shortCutoff : longCutoff;
-    const double lo = first + cut / 2;
-    const double hi = x.last() - cut / 2;
-    const bool trim = !(cut > length) && !(lo >= hi);
-    int kept = count;
-    if (trim) {
-        kept = 0;
-        for (const double d : x)
-            kept += d >= lo && d <= hi;
-    }
-    QVector<double> keptX(kept);
-    QVector<double> keptZ(kept);
-    double *outX = keptX.data();
-    double *outZ = keptZ.data();
-    for (int i = 1, k = 0; k < count; ++k) {
-        const double d = x[k];
-        while (i < n && !(d <= dx * i + first))
-            ++i;
-        if (trim && !(d >= lo && d <= hi))
-            continue;
-        double height = c[n - 1] * scale;
-        if (i < n) {
-            const double x0 = dx * (i - 1) + first;
-            const double x1 = dx * i + first;
-            const double z0 = c[i - 1] * scale;
-            const double z1 = c[i] * scale;
-            height = (d - x0) / (x1 - x0) * (z1 - z0) + z0;
-        }
-        *outX++ = d;
-        *outZ++ = height;
-    }
-    return {keptX, keptZ};
+    // The inverse's 1/n scaling is applied to the heights as they are read.
+    return backToProfileX(profile, grid, c, 1.0 / half, effectiveCutoff(longCutoff, shortCutoff));
 }
 
 } // namespace Algos

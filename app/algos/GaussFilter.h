@@ -51,6 +51,38 @@ void fft(Spectrum &spectrum, bool inverse);
 void forwardFft(Spectrum &spectrum);
 void inverseFft(Spectrum &spectrum);
 
+// The steps of gaussFilter around its transform, for a filter built on another transform.
+// The three that take a profile require a valid one (two columns of one length, two
+// points at least).
+
+// The 2^k evenly spaced x that the filter resamples to: the next power of two at or above
+// the point count, from the first x to the last.
+struct PowerOfTwoGrid
+{
+    int count = 0;
+    double first = 0;
+    double step = 0;
+
+    double x(int i) const { return step * i + first; }
+};
+PowerOfTwoGrid powerOfTwoGrid(const TData &profile);
+// The profile's heights at the grid's x (as interpolate places them) into heights, which
+// holds grid.count values; the heights as they are when the grid has the profile's point
+// count.
+void resampleOnto(const TData &profile, const PowerOfTwoGrid &grid, double *heights);
+// The grid's heights, each times scale, at the profile's own x (as interpolate places
+// them), without the points within cutoff/2 of either end (as trimEdges drops them).
+TData backToProfileX(const TData &profile, const PowerOfTwoGrid &grid, const double *heights,
+                     double scale, double cutoff);
+// The cut-off whose half is dropped at each end: the long one, for a low-pass the short one.
+double effectiveCutoff(double longCutoff, double shortCutoff);
+// Wavelength of bin k of the spectrum of n real values dx apart: n·dx / k, and
+// meanWavelength for the mean value's bin 0.
+double binWavelength(int k, int n, double dx);
+// The band |h - g| between the two Gaussian transmissions at a wavelength; 0 for an
+// infinite one.
+double gaussianWeight(double wavelength, double longCutoff, double shortCutoff);
+
 // Drops half a cut-off at each end (the points within cutoff/2 of the first or last x).
 // A profile no longer than the cut-off comes back unchanged.
 TData trimEdges(TData profile, double cutoff);
