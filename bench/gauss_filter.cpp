@@ -2,6 +2,7 @@
 // library's own resampling, wavelengths, weights, interpolation back and trimming) is timed
 // with FFTW's real-input transform in place of the library's radix-2 transform; compare the
 // times of one size.
+#include "BenchSupport.h"
 #include "GaussFilter.h"
 #include "ProfileTransforms.h"
 
@@ -23,26 +24,9 @@ namespace {
 constexpr double cutoff = 800;
 constexpr double shortCutoff = 2.5;
 
-// A roughness-like profile: a waviness, two roughness wavelengths and some noise, 0.5 µm apart.
-TData makeProfile(int n)
-{
-    TData t(2);
-    t[0].resize(n);
-    t[1].resize(n);
-    unsigned seed = 12345;
-    for (int i = 0; i < n; ++i) {
-        const double x = 0.5 * i;
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = (seed >> 8) / double(1u << 24) - 0.5;
-        t[0][i] = x;
-        t[1][i] = 3 * std::sin(x / 900) + std::sin(x / 40) + 0.3 * std::sin(x / 7) + 0.1 * noise;
-    }
-    return t;
-}
-
 void BM_GaussFilter(benchmark::State &state)
 {
-    const TData profile = makeProfile(int(state.range(0)));
+    const TData profile = BenchSupport::roughnessProfile(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(Algos::gaussFilter(profile, cutoff, shortCutoff));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -135,7 +119,7 @@ bool sameResult(const TData &a, const TData &b)
 
 void fftwFilterBenchmark(benchmark::State &state, Setup setup)
 {
-    const TData profile = makeProfile(int(state.range(0)));
+    const TData profile = BenchSupport::roughnessProfile(int(state.range(0)));
     std::unique_ptr<FftwPlan> made;
     if (setup != Setup::PlanPerCall)
         made.reset(new FftwPlan(Algos::powerOfTwoGrid(profile).count, FFTW_MEASURE));
@@ -180,10 +164,5 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::run(argc, argv);
 }

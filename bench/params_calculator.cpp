@@ -6,6 +6,7 @@
 //
 // Run it from a scratch folder: the program's logger writes logs/ into the working
 // directory. Settings stay in QStandardPaths' test location.
+#include "BenchSupport.h"
 #include "FilterRoughnessProfileProcessor.h"
 #include "GaussFilter.h"
 #include "ProfileTrace.h"
@@ -19,35 +20,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr double cutoff = 800;
 
-// Waviness, two roughness wavelengths and some noise, 0.5 µm apart.
-TData makeProfile(int n)
-{
-    TData t(2);
-    t[0].resize(n);
-    t[1].resize(n);
-    unsigned seed = 12345;
-    for (int i = 0; i < n; ++i) {
-        const double x = 0.5 * i;
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = (seed >> 8) / double(1u << 24) - 0.5;
-        t[0][i] = x;
-        t[1][i] = 3 * std::sin(x / 900) + std::sin(x / 40) + 0.3 * std::sin(x / 7) + 0.1 * noise;
-    }
-    return t;
-}
-
 std::unique_ptr<ProfileTrace> makeTrace(int n)
 {
     auto trace = std::make_unique<ProfileTrace>();
     trace->filter = cutoff;
-    trace->setRawData(makeProfile(n));
+    trace->setRawData(BenchSupport::roughnessProfile(n));
     return trace;
 }
 
@@ -60,7 +43,7 @@ void enableAllParams()
 
 void BM_GaussFilter(benchmark::State &state)
 {
-    const TData profile = makeProfile(int(state.range(0)));
+    const TData profile = BenchSupport::roughnessProfile(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(
             Algos::gaussFilter(profile, cutoff, FilterRoughnessProfileProcessor::shortCutoffFor(cutoff)));
@@ -70,7 +53,7 @@ BENCHMARK(BM_GaussFilter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilliseco
 // Part of every filtered profile: three runs (one per kind) go into a cold calculation.
 void BM_EliminateTipRadius(benchmark::State &state)
 {
-    const TData profile = makeProfile(int(state.range(0)));
+    const TData profile = BenchSupport::roughnessProfile(int(state.range(0)));
     const double radius = makeTrace(2)->tool_head_radius;
     for (auto _ : state) {
         TData t = profile;
@@ -120,10 +103,5 @@ int main(int argc, char **argv)
     qInstallMessageHandler(dropDebugOutput);
     // A trace takes its default file folder from the program's folder.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::run(argc, argv);
 }

@@ -2,6 +2,7 @@
 // delivers. "x_line_rate" is the throughput as a multiple of the serial line's 46,080 bytes
 // per second (460800 baud, ten bits a byte); the parsers run on the GUI thread, so they
 // must stay far above it. The baseline only buffers the same arrivals.
+#include "BenchSupport.h"
 #include "ContourParser.h"
 #include "InstrumentMessages.h"
 #include "ProfileParser.h"
@@ -128,10 +129,5 @@ int main(int argc, char **argv)
 {
     // The parsers' protocol traces would otherwise time the terminal.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::run(argc, argv);
 }

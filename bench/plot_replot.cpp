@@ -8,6 +8,7 @@
 // neighbouring points, where thinning by one-pixel moves keeps nearly every point).
 
 #include "AdaptiveCurve.h"
+#include "BenchSupport.h"
 #include "Plot.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,6 @@
 #include <QtMath>
 
 #include <iostream>
-#include <map>
 #include <random>
 
 namespace {
@@ -127,50 +127,20 @@ BENCHMARK_CAPTURE(GraphReplot, roughness, roughnessTrace)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(AdaptiveCurveReplot, roughness, roughnessTrace)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainCurveReplot, roughness, roughnessTrace)->Unit(benchmark::kMillisecond);
 
-// Console output plus the comparison of the three at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+// The comparison of the three, after the table.
+void printRatios(const BenchSupport::TimesReporter &reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        // With --benchmark_repetitions the median stands for the benchmark.
-        for (const Run &run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                mMedians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                mTimes[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+    for (const std::string trace : {"contour", "roughness"}) {
+        const double graph = reporter.time("GraphReplot/" + trace);
+        const double adaptive = reporter.time("AdaptiveCurveReplot/" + trace);
+        const double plain = reporter.time("PlainCurveReplot/" + trace);
+        if (graph <= 0 || adaptive <= 0 || plain <= 0)
+            continue;
+        std::cout << trace << ": AdaptiveCurve / QCPGraph time " << adaptive / graph
+                  << " (target at most 2), QCPCurve / AdaptiveCurve time "
+                  << plain / adaptive << " (target at least 10)\n";
     }
-
-    void printRatios() const
-    {
-        for (const char *trace : {"contour", "roughness"}) {
-            const double graph = time("GraphReplot", trace);
-            const double adaptive = time("AdaptiveCurveReplot", trace);
-            const double plain = time("PlainCurveReplot", trace);
-            if (graph <= 0 || adaptive <= 0 || plain <= 0)
-                continue;
-            std::cout << trace << ": AdaptiveCurve / QCPGraph time " << adaptive / graph
-                      << " (target at most 2), QCPCurve / AdaptiveCurve time "
-                      << plain / adaptive << " (target at least 10)\n";
-        }
-    }
-
-private:
-    double time(const std::string &benchmark, const std::string &trace) const
-    {
-        const std::string name = benchmark + "/" + trace;
-        if (const auto it = mMedians.find(name); it != mMedians.end())
-            return it->second;
-        const auto it = mTimes.find(name);
-        return it == mTimes.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> mTimes;
-    std::map<std::string, double> mMedians;
-};
+}
 
 } // namespace
 
@@ -184,12 +154,8 @@ int main(int argc, char **argv)
     contourTrace();
     roughnessTrace();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    BenchSupport::TimesReporter reporter;
+    const int result = BenchSupport::run(argc, argv, &reporter);
+    printRatios(reporter);
+    return result;
 }

@@ -1,6 +1,7 @@
 // Opening a trace file of a million points through FileDataProvider (worker, parsing,
 // filling the trace, batch announcements; the trace's chain emptied so no post-processing
 // runs) against a bare parse of the same file with std::from_chars into two vectors.
+#include "BenchSupport.h"
 #include "FileDataProvider.h"
 #include "ProfileTrace.h"
 #include "TraceSaver.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace {
@@ -80,37 +80,6 @@ void BM_BareFromChars(benchmark::State &state)
 }
 BENCHMARK(BM_BareFromChars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the usual table, then the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // The median when repetitions are asked for, else the single run.
-        for (const Run &run : runs) {
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                times[name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto &[name, time] : medians)
-            times[name] = time;
-        if (times.count("BM_FileDataProvider") && times.count("BM_BareFromChars"))
-            std::printf("FileDataProvider / bare from_chars: %.2f\n",
-                        times["BM_FileDataProvider"] / times["BM_BareFromChars"]);
-    }
-
-private:
-    std::map<std::string, double> times;
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,8 +92,11 @@ int main(int argc, char **argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     filePath = dataHome.filePath(QStringLiteral("million.txt"));
     writeTraceFile(filePath);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    BenchSupport::TimesReporter reporter;
+    const int result = BenchSupport::run(argc, argv, &reporter);
+    const double provider = reporter.time("BM_FileDataProvider/real_time");
+    const double bare = reporter.time("BM_BareFromChars/real_time");
+    if (provider > 0 && bare > 0)
+        std::printf("FileDataProvider / bare from_chars: %.2f\n", provider / bare);
+    return result;
 }

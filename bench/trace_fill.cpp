@@ -1,6 +1,7 @@
 // Cost of filling a trace point by point through AbstractTrace::addPoint, which locks the
 // trace's tables for readers on other threads, against appending the same converted
 // points to three bare tables.
+#include "BenchSupport.h"
 #include "ContourConversionPointProcessor.h"
 #include "ContourTrace.h"
 
@@ -56,7 +57,5 @@ int main(int argc, char **argv)
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return BenchSupport::run(argc, argv);
 }
