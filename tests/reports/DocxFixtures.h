@@ -36,6 +36,17 @@ inline QByteArray zip(const QVector<Entry> &entries,
     return bytes;
 }
 
+// Sets the size that the central directory declares for an entry.
+inline void declareSize(QByteArray &package, const QByteArray &name, quint32 size)
+{
+    for (int pos = package.indexOf("PK\x01\x02"); pos >= 0; pos = package.indexOf("PK\x01\x02", pos + 1)) {
+        if (package.mid(pos + 46, name.size()) != name)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            package[pos + 24 + i] = char((size >> (8 * i)) & 0xff);
+    }
+}
+
 inline QByteArray documentXml(const QByteArray &body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

@@ -15,17 +15,6 @@ const QStringList templateNames{QStringLiteral("profile_report_template.docx"),
                                 QStringLiteral("contour_report_template.docx"),
                                 QStringLiteral("measurement_report_template.docx")};
 
-// Sets the size that the central directory declares for an entry.
-void declareSize(QByteArray &package, const QByteArray &name, quint32 size)
-{
-    for (int pos = package.indexOf("PK\x01\x02"); pos >= 0; pos = package.indexOf("PK\x01\x02", pos + 1)) {
-        if (package.mid(pos + 46, name.size()) != name)
-            continue;
-        for (int i = 0; i < 4; ++i)
-            package[pos + 24 + i] = char((size >> (8 * i)) & 0xff);
-    }
-}
-
 QByteArray nested(int depth)
 {
     return documentXml(QByteArray("<w:p>").repeated(depth) + QByteArray("</w:p>").repeated(depth));

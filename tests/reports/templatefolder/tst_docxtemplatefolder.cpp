@@ -57,16 +57,6 @@ QByteArray logText()
     return readAll(QString::fromStdString(logger.fileName()));
 }
 
-void declareSize(QByteArray &package, const QByteArray &name, quint32 size)
-{
-    for (int pos = package.indexOf("PK\x01\x02"); pos >= 0; pos = package.indexOf("PK\x01\x02", pos + 1)) {
-        if (package.mid(pos + 46, name.size()) != name)
-            continue;
-        for (int i = 0; i < 4; ++i)
-            package[pos + 24 + i] = char((size >> (8 * i)) & 0xff);
-    }
-}
-
 } // namespace
 
 class TestDocxTemplateFolder : public QObject
