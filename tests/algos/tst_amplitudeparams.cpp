@@ -1,5 +1,6 @@
 #include "AmplitudeParams.h"
 #include "RMS.h"
+#include "SampledProfiles.h"
 #include "SamplingLengths.h"
 #include "TestEnvironment.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 
 using namespace Algos;
+using namespace SampledProfiles;
 
 namespace {
 
@@ -37,17 +39,6 @@ const QVector<NamedParameter> &allParameters()
 bool aboutOwnMeanLines(const char *name)
 {
     return qstrcmp(name, "Rmax") != 0 && qstrcmp(name, "Rt") != 0;
-}
-
-// Samples z(x) from 0 to length in steps of step.
-TData sampled(double length, double step, const std::function<double(double)> &z)
-{
-    TData profile(2);
-    for (int i = 0; i * step <= length + 1e-9; ++i) {
-        profile[0].append(i * step);
-        profile[1].append(z(i * step));
-    }
-    return profile;
 }
 
 // Irregularly spaced noisy profile, reproducible.
@@ -114,11 +105,6 @@ struct Reference
         rz10 /= rz10Count;
     }
 };
-
-bool near(double a, double b, double tolerance)
-{
-    return std::abs(a - b) <= tolerance;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "AmplitudeParams.h"
+#include "SampledProfiles.h"
 #include "SpacingParams.h"
 #include "TestEnvironment.h"
 
@@ -6,27 +7,12 @@
 #include <functional>
 
 using namespace Algos;
+using namespace SampledProfiles;
 
 namespace {
 
 const double pi = 3.14159265358979323846;
 const double degreesPerRadian = 57.29577951308232;
-
-// Samples z(x) from 0 to length in steps of step.
-TData sampled(double length, double step, const std::function<double(double)> &z)
-{
-    TData profile(2);
-    for (int i = 0; i * step <= length + 1e-9; ++i) {
-        profile[0].append(i * step);
-        profile[1].append(z(i * step));
-    }
-    return profile;
-}
-
-bool near(double a, double b, double tolerance)
-{
-    return std::abs(a - b) <= tolerance;
-}
 
 QString values(const QVector<double> &v)
 {
