@@ -90,6 +90,14 @@ bool isMainProfileType(int type)
     return type == PROFILE || type == PROFILE_MINI;
 }
 
+// The header's value of key, when it has one, into field.
+void readNumber(const QMap<QString, QString> &header, const char *key, double &field)
+{
+    const auto found = header.constFind(QLatin1String(key));
+    if (found != header.constEnd())
+        field = found.value().toDouble();
+}
+
 void logInfo(const QString &text)
 {
     logger.log(INFO, text.toUtf8().toStdString());
@@ -303,23 +311,18 @@ void FileDataProvider::readCommonKeys(AbstractTrace *trace, const Header &header
 
 void FileDataProvider::readContourKeys(ContourTrace *trace, const Header &header)
 {
-    const auto number = [&header](const char *key, double &field) {
-        const auto found = header.constFind(QLatin1String(key));
-        if (found != header.constEnd())
-            field = found.value().toDouble();
-    };
     const auto pressing = header.constFind(QStringLiteral("needle_pressing"));
     if (pressing != header.constEnd())
         trace->needle_pressing = pressing.value() == QLatin1String("u") ? UP : DOWN;
-    number("tool_head_radius_down", trace->tool_head_radius_down);
-    number("tool_head_radius_up", trace->tool_head_radius_up);
-    number("double_sided_probe_high", trace->double_sided_probe_high);
-    number("needle_bias", trace->needle_bias);
-    number("rack_perpendicular", trace->rack_perpendicular);
-    number("roughness_ratio", trace->roughness_ratio);
-    number("x_axis_compression_ratio", trace->x_axis_compression_ratio);
-    number("y_axis_compression_ratio", trace->y_axis_compression_ratio);
-    number("displacement_coefficient", trace->displacement_coefficient);
+    readNumber(header, "tool_head_radius_down", trace->tool_head_radius_down);
+    readNumber(header, "tool_head_radius_up", trace->tool_head_radius_up);
+    readNumber(header, "double_sided_probe_high", trace->double_sided_probe_high);
+    readNumber(header, "needle_bias", trace->needle_bias);
+    readNumber(header, "rack_perpendicular", trace->rack_perpendicular);
+    readNumber(header, "roughness_ratio", trace->roughness_ratio);
+    readNumber(header, "x_axis_compression_ratio", trace->x_axis_compression_ratio);
+    readNumber(header, "y_axis_compression_ratio", trace->y_axis_compression_ratio);
+    readNumber(header, "displacement_coefficient", trace->displacement_coefficient);
     const auto mode = header.constFind(QStringLiteral("measurement_mode"));
     if (mode != header.constEnd())
         trace->measurement_mode = mode.value().toInt();
@@ -327,14 +330,9 @@ void FileDataProvider::readContourKeys(ContourTrace *trace, const Header &header
 
 void FileDataProvider::readProfileKeys(ProfileTrace *trace, const Header &header)
 {
-    const auto number = [&header](const char *key, double &field) {
-        const auto found = header.constFind(QLatin1String(key));
-        if (found != header.constEnd())
-            field = found.value().toDouble();
-    };
-    number("speed", trace->speed);
-    number("filter", trace->filter);
-    number("tool_head_radius", trace->tool_head_radius);
+    readNumber(header, "speed", trace->speed);
+    readNumber(header, "filter", trace->filter);
+    readNumber(header, "tool_head_radius", trace->tool_head_radius);
 }
 
 bool FileDataProvider::readLegacyBinaryFile(const QString &path)
