@@ -5,6 +5,8 @@
 
 #include "Types.h"
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,26 @@
 #include <vector>
 
 namespace BenchSupport {
+
+// Points HOME and the data folder at a temporary folder for the benchmark's lifetime, so
+// settings.ini and other per-user files never touch the user's own. Create it before
+// anything reads the settings.
+class ScratchHome
+{
+public:
+    ScratchHome()
+    {
+        if (!m_dir.isValid())
+            return;
+        qputenv("HOME", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/.local/share")).toUtf8());
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // A roughness-like profile of n points 0.5 µm apart: a waviness, two roughness wavelengths
 // and some noise, the same in every run.

@@ -164,5 +164,16 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
 #endif
-    return BenchSupport::run(argc, argv);
+    BenchSupport::TimesReporter reporter;
+    const int result = BenchSupport::run(argc, argv, &reporter);
+    for (const char *size : {"100000", "1000000"}) {
+        const double ours = reporter.time(std::string("BM_GaussFilter/") + size);
+        for (const char *variant : {"BM_FftwFilterCachedPlan", "BM_FftwFilterReusedBuffer",
+                                    "BM_FftwFilterPlanPerCall"}) {
+            const double fftw = reporter.time(std::string(variant) + "/" + size);
+            if (ours > 0 && fftw > 0)
+                std::printf("gaussFilter / %s at %s points: %.2f\n", variant + 3, size, ours / fftw);
+        }
+    }
+    return result;
 }

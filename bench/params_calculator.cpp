@@ -5,7 +5,7 @@
 // same size; BM_EliminateTipRadius shows the share of the stylus-tip step in a cold run.
 //
 // Run it from a scratch folder: the program's logger writes logs/ into the working
-// directory. Settings stay in QStandardPaths' test location.
+// directory. Settings stay in a temporary home folder.
 #include "BenchSupport.h"
 #include "FilterRoughnessProfileProcessor.h"
 #include "GaussFilter.h"
@@ -15,7 +15,6 @@
 #include "TraceParamsCalculator.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -99,9 +98,19 @@ void dropDebugOutput(QtMsgType type, const QMessageLogContext &, const QString &
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
+    BenchSupport::ScratchHome home;
     qInstallMessageHandler(dropDebugOutput);
     // A trace takes its default file folder from the program's folder.
     QCoreApplication app(argc, argv);
-    return BenchSupport::run(argc, argv);
+    BenchSupport::TimesReporter reporter;
+    const int result = BenchSupport::run(argc, argv, &reporter);
+    for (const char *size : {"100000", "1000000"}) {
+        const double filter = reporter.time(std::string("BM_GaussFilter/") + size);
+        const double cold = reporter.time(std::string("BM_CalculateAllParamsCold/") + size);
+        const double cached = reporter.time(std::string("BM_CalculateAllParamsCached/") + size);
+        if (filter > 0 && cold > 0)
+            std::printf("all 56 parameters / one gaussFilter at %s points: %.2f cold, %.2f cached\n",
+                        size, cold / filter, cached / filter);
+    }
+    return result;
 }

@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QtMath>
 
 #include <iostream>
@@ -149,7 +148,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // AdaptiveCurve reads the settings: keep the user's settings.ini out of it.
-    QStandardPaths::setTestModeEnabled(true);
+    BenchSupport::ScratchHome home;
     QApplication app(argc, argv);
     contourTrace();
     roughnessTrace();

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -85,8 +84,7 @@ BENCHMARK(BM_BareFromChars)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     // Traces read the settings; keep settings.ini out of the user's data folder.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    BenchSupport::ScratchHome dataHome;
     QCoreApplication app(argc, argv);
     // The per-read timer lines of the provider would clutter the table.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

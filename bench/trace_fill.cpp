@@ -6,7 +6,6 @@
 #include "ContourTrace.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -54,8 +53,7 @@ BENCHMARK(BM_TraceAddPoint)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     // Traces read the settings; keep settings.ini out of the user's data folder.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    BenchSupport::ScratchHome home;
     QCoreApplication app(argc, argv);
     return BenchSupport::run(argc, argv);
 }
