@@ -28,6 +28,8 @@ MacrosProcessor::MacrosProcessor(QObject *parent)
     , m_pauseTimer(new QTimer(this))
 {
     m_pauseTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the drive must not start before the pause is over.
+    m_pauseTimer->setTimerType(Qt::PreciseTimer);
     m_pauseTimer->setInterval(pauseMs);
     connect(m_pauseTimer, &QTimer::timeout, this, &MacrosProcessor::startPendingDrive);
 }

@@ -3,9 +3,12 @@
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <limits>
 #include <memory>
+
+#include <time.h>
 
 namespace {
 
@@ -82,6 +85,7 @@ class TestMacrosProcessor : public QObject
 private slots:
     void motionRunsAfterPauseUntilTarget_data();
     void motionRunsAfterPauseUntilTarget();
+    void pauseIsNeverCutShort();
     void stepsDoneAtOnceFollowEachOtherInOneCall();
     void emptyListStartsNothingButExecuteNextFinishes();
     void unknownStepEndsTheRunWithLogLine_data();
@@ -153,6 +157,32 @@ void TestMacrosProcessor::motionRunsAfterPauseUntilTarget()
     runner.onContourDataReceived(withPosition(type, reached));
     QCOMPARE(recorder.takeEvents(), end + QStringList{"macrosFinished"});
     QCOMPARE(runner.activeType(), 0);
+}
+
+void TestMacrosProcessor::pauseIsNeverCutShort()
+{
+    // Start just after a full second of the monotonic clock: a timer allowed to round its
+    // timeout to the second would start the drive up to 50 ms before the pause is over.
+    auto millisecondOfSecond = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return now.tv_nsec / 1000000;
+    };
+    MacrosProcessor runner;
+    Recorder recorder(runner);
+    QElapsedTimer clock;
+    qint64 driveStartedAt = -1;
+    connect(&runner, &MacrosProcessor::moveX, this, [&] { driveStartedAt = clock.elapsed(); });
+    runner.onContourDataReceived(packet(10000));
+    runner.setCommands(QVector<MacroCommand>{{MacroCommand::MoveX, 5000}});
+
+    while (millisecondOfSecond() < 20 || millisecondOfSecond() > 35)
+        QThread::usleep(500);
+    clock.start();
+    runner.start();
+    QVERIFY(QTest::qWaitFor([&] { return driveStartedAt >= 0; }, 3000));
+    QVERIFY2(driveStartedAt >= MacrosProcessor::pauseMs, qPrintable(QString::number(driveStartedAt)));
+    QCOMPARE(recorder.events, QStringList{"moveX(1)"});
 }
 
 void TestMacrosProcessor::stepsDoneAtOnceFollowEachOtherInOneCall()
