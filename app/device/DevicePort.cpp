@@ -34,8 +34,14 @@ DevicePort::~DevicePort()
 {
     if (m_checkTimer)
         m_checkTimer->stop();
-    if (m_serialPort && m_serialPort->isOpen())
+    if (m_serialPort && m_serialPort->isOpen()) {
+        // Commands already accepted still go out, such as the stop of a drive that nothing
+        // will watch once the owner is gone; flush does not block.
+        while (!m_txQueue.isEmpty())
+            m_serialPort->write(m_txQueue.takeFirst());
+        m_serialPort->flush();
         m_serialPort->close();
+    }
     if (m_workerThread->isRunning()) {
         m_workerThread->quit();
         if (!m_workerThread->wait(2000)) {

@@ -103,6 +103,7 @@ private slots:
 
     void macroDrivesTheAxesOfTheContourInstrument();
     void macroBeforeIdentificationDoesNothing();
+    void closingTheProgramStopsAMacroDrive();
 };
 
 void TestDevice::init()
@@ -719,6 +720,26 @@ void TestDevice::macroBeforeIdentificationDoesNothing()
     device.runMacros(QVector<MacroCommand>{{1, 0}});
     device.runMacros(QList<MacroEditorCommand>{{7, 0}});
     QCOMPARE(finished.count(), 0);
+}
+
+void TestDevice::closingTheProgramStopsAMacroDrive()
+{
+    Rig rig(SimulatedInstrument::ContourInstrument);
+    ContourSample idle;
+    idle.word3 = 2000; // x
+    rig.sim.setIdleSample(idle);
+    rig.sim.setIdleInterval(5);
+    QVERIFY(rig.waitIdentified());
+    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QTest::qWait(50);
+    rig.sim.clearReceived();
+
+    rig.device->runMacros(QVector<MacroCommand>{{MacroCommand::MoveX, 5000}});
+    QVERIFY(rig.sim.waitForCommand("DX-", 3000));
+    rig.device.reset();
+    // Nothing watches the drive any more: the instrument must hear its stop.
+    QVERIFY(rig.sim.waitForCommand("DX0", 1000));
+    QCOMPARE(rig.commands(), (QList<QByteArray>{"DX-", "DX0"}));
 }
 
 ARDENTIX_TEST_MAIN(TestDevice)
