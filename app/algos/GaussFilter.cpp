@@ -343,6 +343,53 @@ KeptRange keptRange(double first, double last, double cutoff)
     return {!(cutoff > last - first) && !(lo >= hi), lo, hi};
 }
 
+// transmission(cutoff, n·dx / k) of the bins k < count, handed to put(k, value); bin 0 as
+// if its wavelength followed the same rule. The exponent is -b·k², so a run of 64 bins
+// takes two exp() in place of 64: exp(-b·(k0 + d)²) = exp(-b·k0²) · exp(-2b·k0)^d · exp(-b·d²),
+// each value within a few dozen roundings of the direct one.
+template <class Put>
+void transmissionsOfBins(int count, int n, double dx, double cutoff, Put put)
+{
+    const double scaled = gaussAlpha * cutoff / (n * dx);
+    const double b = (twoPi / 2) * scaled * scaled;
+    if (!(b < DBL_MAX)) { // an endless cut-off or no spacing: the direct values
+        for (int k = 0; k < count; ++k)
+            put(k, transmission(cutoff, binWavelength(k, n, dx)));
+        return;
+    }
+    constexpr int run = 64;
+    double tail[run];
+    for (int d = 0; d < run; ++d)
+        tail[d] = std::exp(-b * d * d);
+    for (int k0 = 0; k0 < count; k0 += run) {
+        const double head = std::exp(-b * k0 * double(k0));
+        if (head == 0) { // the values only fall from here
+            for (int k = k0; k < count; ++k)
+                put(k, 0.0);
+            return;
+        }
+        const double step = std::exp(-2 * b * k0);
+        const int end = std::min(run, count - k0);
+        double power = 1;
+        for (int d = 0; d < end; ++d) {
+            put(k0 + d, head * power * tail[d]);
+            power *= step;
+        }
+    }
+}
+
+// gaussianWeight of the bins 0 .. count-1 of n values spaced dx apart.
+std::vector<double> binWeights(int count, int n, double dx, double longCutoff, double shortCutoff)
+{
+    std::vector<double> weights(count);
+    double *w = weights.data();
+    transmissionsOfBins(count, n, dx, shortCutoff, [w](int k, double t) { w[k] = t; });
+    transmissionsOfBins(count, n, dx, longCutoff,
+                        [w](int k, double t) { w[k] = std::fabs(w[k] - t); });
+    w[0] = gaussianWeight(binWavelength(0, n, dx), longCutoff, shortCutoff);
+    return weights;
+}
+
 double *raw(Spectrum &spectrum)
 {
     return reinterpret_cast<double *>(spectrum.data());
@@ -364,9 +411,7 @@ public:
         : m_c(c)
         , m_half(half)
         , m_n(2 * half)
-        , m_dx(dx)
-        , m_long(longCutoff)
-        , m_short(shortCutoff)
+        , m_weights(binWeights(half + 1, 2 * half, dx, longCutoff, shortCutoff))
     {
     }
 
@@ -420,7 +465,7 @@ public:
 private:
     double weightOf(int k) const
     {
-        return gaussianWeight(binWavelength(k, m_n, m_dx), m_long, m_short);
+        return m_weights[k];
     }
 
     // Bins k (at ck) and half - k (at cm, offsets in doubles), w = w^k.
@@ -451,9 +496,7 @@ private:
     double *const m_c;
     const int m_half;
     const int m_n;
-    const double m_dx;
-    const double m_long;
-    const double m_short;
+    const std::vector<double> m_weights;
 };
 
 } // namespace
