@@ -57,13 +57,27 @@ public:
     {
         // Twiddles of the short passes, laid out pass by pass so that each reads them in
         // order: table[l/2 + j] = exp(i·2πj/l) for the passes of length l up to a block.
-        std::vector<double> longest(std::max(m_block, 2));
-        fillTwiddles(longest.data(), std::max(m_block / 2, 1), twoPi / m_block);
+        std::vector<double> longest(2 * std::max(m_block, 1));
+        fillTwiddles(longest.data(), std::max(m_block, 1), twoPi / m_block);
         m_short.resize(2 * std::max(m_block, 1));
         for (int l = 2; l <= m_block; l <<= 1) {
             for (int j = 0; j < l / 2; ++j) {
                 m_short[2 * (l / 2 + j)] = longest[2 * j * (m_block / l)];
                 m_short[2 * (l / 2 + j) + 1] = longest[2 * j * (m_block / l) + 1];
+            }
+        }
+        // Those of the paired passes l and 2l, side by side for each j: w_l^j, w_2l^j and
+        // w_2l^3j at quad[3l + 6j].
+        m_quad.resize(3 * std::max(m_block, 2));
+        for (int l = 2; 2 * l <= m_block; l <<= 1) {
+            const int stride = m_block / (2 * l);
+            for (int j = 0; j < l / 2; ++j) {
+                double *w = m_quad.data() + 3 * l + 6 * j;
+                for (int t = 0; t < 3; ++t) {
+                    const int k = (t == 0 ? 2 * j : t == 1 ? j : 3 * j) * stride;
+                    w[2 * t] = longest[2 * k];
+                    w[2 * t + 1] = longest[2 * k + 1];
+                }
             }
         }
         if (n > m_block) {
@@ -163,6 +177,52 @@ private:
         p3[1] = a3i;
     }
 
+    // The same two passes as one radix-4 step: with w = w_2l^j the values at j + l/2,
+    // j + l and j + 3l/2 are taken times w², w and w³ (in time; in frequency the results
+    // at those places): three multiplications instead of four. w holds w², w and w³.
+    template <bool Inverse, bool Frequency>
+    static inline void radix4(double *p0, int l, const double *w)
+    {
+        double *p1 = p0 + l, *p2 = p0 + 2 * l, *p3 = p0 + 3 * l;
+        const double w1r = w[0], w1i = Inverse ? -w[1] : w[1];
+        const double w2r = w[2], w2i = Inverse ? -w[3] : w[3];
+        const double w3r = w[4], w3i = Inverse ? -w[5] : w[5];
+        const double a0r = p0[0], a0i = p0[1], a1r = p1[0], a1i = p1[1];
+        const double a2r = p2[0], a2i = p2[1], a3r = p3[0], a3i = p3[1];
+        if (Frequency) {
+            const double s0r = a0r + a2r, s0i = a0i + a2i, d0r = a0r - a2r, d0i = a0i - a2i;
+            const double s1r = a1r + a3r, s1i = a1i + a3i, d1r = a1r - a3r, d1i = a1i - a3i;
+            // i·d1, or -i·d1 inverse
+            const double rr = Inverse ? d1i : -d1i, ri = Inverse ? -d1r : d1r;
+            const double er = s0r - s1r, ei = s0i - s1i;
+            const double fr = d0r + rr, fi = d0i + ri;
+            const double gr = d0r - rr, gi = d0i - ri;
+            p0[0] = s0r + s1r;
+            p0[1] = s0i + s1i;
+            p1[0] = er * w1r - ei * w1i;
+            p1[1] = er * w1i + ei * w1r;
+            p2[0] = fr * w2r - fi * w2i;
+            p2[1] = fr * w2i + fi * w2r;
+            p3[0] = gr * w3r - gi * w3i;
+            p3[1] = gr * w3i + gi * w3r;
+        } else {
+            const double u1r = a1r * w1r - a1i * w1i, u1i = a1r * w1i + a1i * w1r;
+            const double u2r = a2r * w2r - a2i * w2i, u2i = a2r * w2i + a2i * w2r;
+            const double u3r = a3r * w3r - a3i * w3i, u3i = a3r * w3i + a3i * w3r;
+            const double s0r = a0r + u1r, s0i = a0i + u1i, d0r = a0r - u1r, d0i = a0i - u1i;
+            const double s1r = u2r + u3r, s1i = u2i + u3i, d1r = u2r - u3r, d1i = u2i - u3i;
+            const double rr = Inverse ? d1i : -d1i, ri = Inverse ? -d1r : d1r;
+            p0[0] = s0r + s1r;
+            p0[1] = s0i + s1i;
+            p2[0] = s0r - s1r;
+            p2[1] = s0i - s1i;
+            p1[0] = d0r + rr;
+            p1[1] = d0i + ri;
+            p3[0] = d0r - rr;
+            p3[1] = d0i - ri;
+        }
+    }
+
     // Passes 2 and 4, whose twiddles are 1, 1 and ±i: no multiplication.
     template <bool Inverse, bool Frequency>
     static inline void shortestPair(double *p)
@@ -234,13 +294,11 @@ private:
                 shortestPair<Inverse, Frequency>(a + 2 * s);
             return;
         }
-        const double *w2 = m_short.data() + 2 * l;
+        const double *w = m_quad.data() + 3 * l;
         for (int s = 0; s < m_block; s += 2 * l) {
             double *p = a + 2 * s;
             for (int j = 0; j < half; ++j)
-                fourPoint<Inverse, Frequency>(p + 2 * j, l, w1[2 * j], w1[2 * j + 1], w2[2 * j],
-                                              w2[2 * j + 1], w2[2 * (j + half)],
-                                              w2[2 * (j + half) + 1]);
+                radix4<Inverse, Frequency>(p + 2 * j, l, w + 6 * j);
         }
     }
 
@@ -279,6 +337,7 @@ private:
     const int m_n;
     const int m_block;
     std::vector<double> m_short;
+    std::vector<double> m_quad;
     std::vector<double> m_fine;
     std::vector<double> m_coarse;
 };
