@@ -734,8 +734,9 @@ TData trimEdges(TData profile, double cutoff)
 }
 
 // The filter runs the steps of resampleToPowerOfTwo, the transform, applyGaussianWeights,
-// interpolate and trimEdges with the same arithmetic, but on one buffer: a trace of 10^6
-// points would otherwise allocate and fill several tables of 2^20 rows per call.
+// interpolate and trimEdges on one buffer, its weights within a few roundings of
+// gaussianWeight: a trace of 10^6 points would otherwise allocate and fill several tables
+// of 2^20 rows per call.
 TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff)
 {
     if (profile.size() != 2 || !isValidProfile(profile))
