@@ -95,11 +95,11 @@ TData fftwGaussFilter(const TData &profile, double longCutoff, double shortCut, 
     Algos::resampleOnto(profile, grid, c);
 
     fftw_execute_dft_r2c(made->forward, c, bins);
+    // The same weights as our filter's, so that only the transform differs.
+    const std::vector<double> weights = Algos::binWeights(n / 2 + 1, n, grid.step, longCutoff, shortCut);
     for (int k = 0; k <= n / 2; ++k) {
-        const double weight =
-            Algos::gaussianWeight(Algos::binWavelength(k, n, grid.step), longCutoff, shortCut);
-        c[2 * k] *= weight;
-        c[2 * k + 1] *= weight;
+        c[2 * k] *= weights[k];
+        c[2 * k + 1] *= weights[k];
     }
     fftw_execute_dft_c2r(made->backward, bins, c);
 

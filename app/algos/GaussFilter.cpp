@@ -437,7 +437,8 @@ void transmissionsOfBins(int count, int n, double dx, double cutoff, Put put)
     }
 }
 
-// gaussianWeight of the bins 0 .. count-1 of n values spaced dx apart.
+} // namespace
+
 std::vector<double> binWeights(int count, int n, double dx, double longCutoff, double shortCutoff)
 {
     std::vector<double> weights(count);
@@ -448,6 +449,8 @@ std::vector<double> binWeights(int count, int n, double dx, double longCutoff, d
     w[0] = gaussianWeight(binWavelength(0, n, dx), longCutoff, shortCutoff);
     return weights;
 }
+
+namespace {
 
 double *raw(Spectrum &spectrum)
 {

@@ -2,6 +2,8 @@
 
 #include "Types.h"
 
+#include <vector>
+
 #include <QVector>
 
 #include <complex>
@@ -82,6 +84,9 @@ double binWavelength(int k, int n, double dx);
 // The band |h - g| between the two Gaussian transmissions at a wavelength; 0 for an
 // infinite one.
 double gaussianWeight(double wavelength, double longCutoff, double shortCutoff);
+// gaussianWeight of the bins 0 .. count-1 of the spectrum of n real values dx apart, within
+// a few roundings (two exp() per run of 64 bins instead of two per bin).
+std::vector<double> binWeights(int count, int n, double dx, double longCutoff, double shortCutoff);
 
 // Drops half a cut-off at each end (the points within cutoff/2 of the first or last x).
 // A profile no longer than the cut-off comes back unchanged.
