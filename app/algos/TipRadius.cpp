@@ -2,9 +2,10 @@
 
 #include "ProfileTransforms.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <deque>
+#include <vector>
 
 namespace Algos {
 
@@ -26,58 +27,110 @@ QVector<double> envelope(const QVector<double> &x, const QVector<double> &z, dou
     const int n = z.size();
     const double r2 = radius * radius;
     auto better = [](double a, double b) { return Upper ? a > b : a < b; };
+    // Written so that it compiles to a min/max instruction: no branch to mispredict. The
+    // first of equal values stays, as with a plain "if better" (it matters for ±0 only).
+    auto pick = [](double v, double value) {
+        if (Upper)
+            return v > value ? v : value;
+        return v < value ? v : value;
+    };
     // With x ascending the scan can go outward from each point and stop once no further
     // point can win: s only shrinks with distance and no height passes the window's extreme.
-    // The result is the same as scanning the whole window (every comparison is exact).
+    // The result is the same as scanning the whole window in the order k, right side, left
+    // side (every comparison is exact; the order decides which of +0 and −0 stays).
     const bool outward = isAscending(x);
 
+    const double *xs = x.constData();
+    const double *zs = z.constData();
     QVector<double> result(n);
+    double *out = result.data();
     // Points enter and leave the window in index order, so the window is always the index
     // range [first, next): both ends only move forward.
     int first = 0;
     int next = 0;
-    std::deque<int> extremes; // indices of the window whose heights are its running extremes
+    // Indices of the window whose heights are its running extremes, front at head. Every
+    // index goes in once, so n slots are enough.
+    std::vector<int> extremes(n);
+    int head = 0;
+    int tail = 0;
+    // s by offset j − k, kept with the dx it came from (NaN: none yet).
+    constexpr int cacheReach = 512;
+    std::vector<double> cachedDx(2 * cacheReach + 1, NAN);
+    std::vector<double> cachedS(cachedDx.size());
     for (int k = 0; k < n; ++k) {
-        while (first < next && x[first] < x[k] - radius)
+        const double xk = xs[k];
+        while (first < next && xs[first] < xk - radius)
             ++first;
-        while (next < n && x[next] <= x[k] + radius) {
+        while (next < n && xs[next] <= xk + radius) {
             // A NaN height never wins, so it takes no part in the extremes either.
-            if (!std::isnan(z[next])) {
-                while (!extremes.empty() && !better(z[extremes.back()], z[next]))
-                    extremes.pop_back();
-                extremes.push_back(next);
+            const double zn = zs[next];
+            if (!std::isnan(zn)) {
+                while (tail > head && !better(zs[extremes[tail - 1]], zn))
+                    --tail;
+                extremes[tail++] = next;
             }
             ++next;
         }
-        while (!extremes.empty() && extremes.front() < first)
-            extremes.pop_front();
+        while (tail > head && extremes[head] < first)
+            ++head;
 
         // Point k is always in its window, so the value is always replaced.
         double value = Upper ? -DBL_MAX : DBL_MAX;
-        auto visit = [&](int j) {
-            const double dx = x[k] - x[j];
-            // Rounding can make r² − dx² slightly negative at the window's edge: the NaN it
-            // gives fails every comparison and so never becomes the value nor stops the scan.
-            const double s = std::sqrt(r2 - dx * dx);
-            const double v = Upper ? z[j] + s : z[j] - s;
-            if (better(v, value))
-                value = v;
-            if (!outward || extremes.empty())
-                return true;
-            const double bound = Upper ? z[extremes.front()] + s : z[extremes.front()] - s;
-            return better(bound, value);
-        };
-        if (outward) {
-            visit(k);
-            for (int j = k + 1; j < next && visit(j); ++j) {
+        // Rounding can make r² − dx² slightly negative at the window's edge: the NaN it gives
+        // fails every comparison, so it never becomes the value, and it ends an outward scan,
+        // as every further point is past the edge too.
+        auto distanceTerm = [&](int j) {
+            const double dx = xk - xs[j];
+            const unsigned slot = unsigned(j - k + cacheReach);
+            if (slot < unsigned(cachedDx.size())) {
+                // s depends on dx alone: on an even grid one square root per offset serves
+                // every point.
+                if (cachedDx[slot] == dx)
+                    return cachedS[slot];
+                cachedDx[slot] = dx;
+                return cachedS[slot] = std::sqrt(r2 - dx * dx);
             }
-            for (int j = k - 1; j >= first && visit(j); --j) {
+            return std::sqrt(r2 - dx * dx);
+        };
+        auto heightAt = [&](int j, double s) { return Upper ? zs[j] + s : zs[j] - s; };
+        if (!outward) {
+            for (int j = first; j < next; ++j)
+                value = pick(heightAt(j, distanceTerm(j)), value);
+        } else if (tail > head) {
+            const double extreme = zs[extremes[head]];
+            value = pick(heightAt(k, distanceTerm(k)), value);
+            auto mayWin = [&](double s) { return better(Upper ? extreme + s : extreme - s, value); };
+            // Four points between checks: fewer branches. Points taken past the one where the
+            // scan could have stopped cannot win, so the value stays the same.
+            int j = k + 1;
+            for (; j + 3 < next; j += 4) {
+                double s = 0;
+                for (int i = j; i < j + 4; ++i)
+                    value = pick(heightAt(i, s = distanceTerm(i)), value);
+                // The last s bounds every point further out.
+                if (!mayWin(s))
+                    break;
+            }
+            if (j + 3 >= next) {
+                for (; j < next; ++j)
+                    value = pick(heightAt(j, distanceTerm(j)), value);
+            }
+            j = k - 1;
+            for (; j - 3 >= first; j -= 4) {
+                double s = 0;
+                for (int i = j; i > j - 4; --i)
+                    value = pick(heightAt(i, s = distanceTerm(i)), value);
+                if (!mayWin(s))
+                    break;
+            }
+            if (j - 3 < first) {
+                for (; j >= first; --j)
+                    value = pick(heightAt(j, distanceTerm(j)), value);
             }
         } else {
-            for (int j = first; j < next; ++j)
-                visit(j);
+            // Every height of the window is NaN: nothing wins.
         }
-        result[k] = value;
+        out[k] = value;
     }
     return result;
 }

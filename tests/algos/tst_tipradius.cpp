@@ -13,6 +13,8 @@ private slots:
     void zeroRadiusKeepsHeightsAndJoinsEqualX();
     void matchesEnvelopeOfAllCirclesOnIrregularSpacing_data();
     void matchesEnvelopeOfAllCirclesOnIrregularSpacing();
+    void matchesEnvelopeOfAllCirclesOnLongProfiles_data();
+    void matchesEnvelopeOfAllCirclesOnLongProfiles();
     void keepsXAndFurtherColumns();
     void invalidTableIsLeftUnchanged_data();
     void invalidTableIsLeftUnchanged();
@@ -127,6 +129,45 @@ void TestTipRadius::matchesEnvelopeOfAllCirclesOnIrregularSpacing()
     const QVector<double> expected = envelopeByAllPairs(x, z, radius, mode == 1);
     for (int i = 0; i < x.size(); ++i) {
         // Exact: the result is one of the candidates the brute force compares.
+        QVERIFY2(t[1][i] == expected[i], qPrintable(QStringLiteral("point %1: %2 vs %3")
+                                                        .arg(i).arg(t[1][i], 0, 'g', 17)
+                                                        .arg(expected[i], 0, 'g', 17)));
+    }
+}
+
+void TestTipRadius::matchesEnvelopeOfAllCirclesOnLongProfiles_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<bool>("withNaN");
+    // Windows of dozens of points, as with a real ball: many windows, each scanned only
+    // partly. An even grid repeats each distance exactly; steps of 0.1 do not.
+    QTest::newRow("lower, even grid") << 1 << 0.5 << 20.0 << false;
+    QTest::newRow("upper, even grid") << 0 << 0.5 << 20.0 << false;
+    QTest::newRow("lower, even grid, NaN heights") << 1 << 0.5 << 20.0 << true;
+    // No point lies near one radius away, so rounding at the window's edge plays no part.
+    QTest::newRow("lower, steps of 0.1") << 1 << 0.1 << 3.03 << false;
+    QTest::newRow("upper, steps of 0.1, NaN heights") << 0 << 0.1 << 3.03 << true;
+}
+
+void TestTipRadius::matchesEnvelopeOfAllCirclesOnLongProfiles()
+{
+    QFETCH(int, mode);
+    QFETCH(double, step);
+    QFETCH(double, radius);
+    QFETCH(bool, withNaN);
+    QVector<double> x, z;
+    for (int i = 0; i < 700; ++i) {
+        x.append(i * step);
+        // Runs of NaN shorter than a window, so every window keeps heights.
+        const bool nan = withNaN && i % 50 >= 40 && i % 50 < 45;
+        z.append(nan ? NAN : std::sin(i * 0.9) * 0.2 + std::sin(i * 0.05) * 2 + (i % 7 == 0 ? -0.5 : 0));
+    }
+    TData t = profile(x, z);
+    Algos::eliminateTipRadius(t, radius, mode);
+    const QVector<double> expected = envelopeByAllPairs(x, z, radius, mode == 1);
+    for (int i = 0; i < x.size(); ++i) {
         QVERIFY2(t[1][i] == expected[i], qPrintable(QStringLiteral("point %1: %2 vs %3")
                                                         .arg(i).arg(t[1][i], 0, 'g', 17)
                                                         .arg(expected[i], 0, 'g', 17)));
