@@ -29,6 +29,8 @@ struct Rig
     }
 
     bool waitIdentified() { return !identified->isEmpty() || identified->wait(5000); }
+    // A contour instrument identified and set up: the speed "SX0" is its last set-up command.
+    bool waitSetUp() { return waitIdentified() && sim.waitForCommand("SX0"); }
 
     // Commands received since the last clear, without the profilometer's keep-alive "CT".
     QList<QByteArray> commands() const
@@ -173,8 +175,7 @@ void TestDevice::identifiesAndSetsUpEachInstrument()
 void TestDevice::foundAgainAfterLossIsIdentifiedAndSetUpAgain()
 {
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     const DeviceParser *first = rig.device->currentParser();
 
     QSignalSpy lost(rig.device.get(), &Device::deviceLost);
@@ -255,8 +256,7 @@ void TestDevice::startSendsTheCommandOfTypeAndMode()
     QFETCH(QByteArray, command);
 
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     rig.sim.clearReceived();
     Settings::instance().device_type = storedType;
     Settings::instance().measurement_mode = mode;
@@ -297,8 +297,7 @@ void TestDevice::startThatSendsNothingRecordsNothing()
 
     // No start command for the mode or the type.
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     rig.sim.clearReceived();
     Settings::instance().device_type = CONTOUR;
     Settings::instance().measurement_mode = 4;
@@ -335,8 +334,7 @@ void TestDevice::stopSendsFourCCThenCAOrCV()
     QFETCH(QByteArray, last);
 
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     rig.device->stopTrace();
     rig.device->startTrace();
     QVERIFY(rig.sim.waitForCommand("CS"));
@@ -503,8 +501,7 @@ void TestDevice::speedCommandFollowsTheCurrentType()
     QFETCH(QByteArray, command);
 
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     rig.device->setDeviceType(type);
     rig.sim.clearReceived();
     rig.device->setSpeed(3);
@@ -516,8 +513,7 @@ void TestDevice::speedCommandFollowsTheCurrentType()
 void TestDevice::setDeviceTypeSwitchesProfileModeOnly()
 {
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     const DeviceParser *parser = rig.device->currentParser();
     rig.sim.clearReceived();
     rig.device->setDeviceType(CONTOURPROF);
@@ -533,8 +529,7 @@ void TestDevice::setDeviceTypeSwitchesProfileModeOnly()
 void TestDevice::rawCommandLosesItsLineFeeds()
 {
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     QTest::qWait(50);
     rig.sim.clearReceived();
     rig.device->sendRawCommand("\n");
@@ -566,8 +561,7 @@ void TestDevice::calibrationWithoutProfilometerParserSendsNothing()
 {
     // A contour parser while the current type says profilometer.
     Rig rig(SimulatedInstrument::ContourInstrument);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     rig.device->setDeviceType(PROFILE);
     QVERIFY(rig.sim.waitForCommand("PR0"));
     rig.sim.clearReceived();
@@ -671,8 +665,7 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     idle.word3 = 2000; // x
     rig.sim.setIdleSample(idle);
     rig.sim.setIdleInterval(5);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     QTest::qWait(50);
     rig.sim.clearReceived();
 
@@ -729,8 +722,7 @@ void TestDevice::closingTheProgramStopsAMacroDrive()
     idle.word3 = 2000; // x
     rig.sim.setIdleSample(idle);
     rig.sim.setIdleInterval(5);
-    QVERIFY(rig.waitIdentified());
-    QVERIFY(rig.sim.waitForCommand("SX0"));
+    QVERIFY(rig.waitSetUp());
     QTest::qWait(50);
     rig.sim.clearReceived();
 
