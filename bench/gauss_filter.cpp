@@ -1,7 +1,7 @@
 // Algos::gaussFilter on 10^5 and 10^6 points. When FFTW is available the same filter (the
-// library's own resampling, wavelengths, weights, interpolation back and trimming) is timed
-// with FFTW's real-input transform in place of the library's radix-2 transform; compare the
-// times of one size.
+// library's own resampling, line removal, wavelengths, weights, interpolation back and
+// trimming) is timed with FFTW's real-input transform in place of the library's radix-2
+// transform; compare the times of one size.
 #include "BenchSupport.h"
 #include "GaussFilter.h"
 #include "ProfileTransforms.h"
@@ -93,6 +93,7 @@ TData fftwGaussFilter(const TData &profile, double longCutoff, double shortCut, 
     }
     auto *bins = reinterpret_cast<fftw_complex *>(c);
     Algos::resampleOnto(profile, grid, c);
+    Algos::GridLine line = Algos::removeLine(c, n);
 
     fftw_execute_dft_r2c(made->forward, c, bins);
     // The same weights as our filter's, so that only the transform differs.
@@ -103,7 +104,10 @@ TData fftwGaussFilter(const TData &profile, double longCutoff, double shortCut, 
     }
     fftw_execute_dft_c2r(made->backward, bins, c);
 
-    return Algos::backToProfileX(profile, grid, c, 1.0 / n, Algos::effectiveCutoff(longCutoff, shortCut));
+    const double gain = Algos::lineGain(longCutoff, shortCut);
+    line = {line.offset * gain, line.slope * gain};
+    return Algos::backToProfileX(profile, grid, c, 1.0 / n, line,
+                                 Algos::effectiveCutoff(longCutoff, shortCut));
 }
 
 // Both filters must give the same table, or the times compare different things.

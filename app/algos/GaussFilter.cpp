@@ -669,8 +669,34 @@ void resampleOnto(const TData &profile, const PowerOfTwoGrid &grid, double *heig
         [&grid](int j) { return grid.x(j); }, [heights](int j, double, double height) { heights[j] = height; });
 }
 
+GridLine removeLine(double *heights, int count)
+{
+    if (count < 2)
+        return {};
+    // Centred indices keep the sums small; sum((i - c)·z) equals sum((i - c)(z - mean)).
+    const double centre = (count - 1) / 2.0;
+    double sum = 0, moment = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += heights[i];
+        moment += (i - centre) * heights[i];
+    }
+    const double mean = sum / count;
+    const double slope = moment / (double(count) * (double(count) * count - 1) / 12);
+    const GridLine line{mean - slope * centre, slope};
+    for (int i = 0; i < count; ++i)
+        heights[i] -= line.at(i);
+    return line;
+}
+
+double lineGain(double longCutoff, double shortCutoff)
+{
+    // A line is an infinite wavelength: a finite cut-off's mean line passes all of it.
+    const auto passes = [](double cutoff) { return cutoff == DBL_MAX ? 0.0 : 1.0; };
+    return std::fabs(passes(shortCutoff) - passes(longCutoff));
+}
+
 TData backToProfileX(const TData &profile, const PowerOfTwoGrid &grid, const double *heights,
-                     double scale, double cutoff)
+                     double scale, const GridLine &line, double cutoff)
 {
     const QVector<double> &x = profile[0];
     const KeptRange range = keptRange(x.first(), x.last(), cutoff);
@@ -686,7 +712,8 @@ TData backToProfileX(const TData &profile, const PowerOfTwoGrid &grid, const dou
     double *outZ = keptZ.data();
     interpolateAlong(
         grid.count, [&grid](int i) { return grid.x(i); },
-        [heights, scale](int i) { return heights[i] * scale; }, x.size(), [&x](int k) { return x[k]; },
+        [heights, scale, &line](int i) { return heights[i] * scale + line.at(i); }, x.size(),
+        [&x](int k) { return x[k]; },
         [&](int, double d, double height) {
             if (range.keeps(d)) {
                 *outX++ = d;
@@ -754,6 +781,9 @@ TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff)
     std::unique_ptr<double[]> packed(new double[n]);
     double *c = packed.get();
     resampleOnto(profile, grid, c);
+    // The transform sees the heights as one period of a periodic profile: without their
+    // line, a tilted profile's jump from its last height to its first would bend both ends.
+    const GridLine line = removeLine(c, n);
     // Decimation in frequency leaves the spectrum in bit-reversed order, the weighing works
     // in that order, and decimation in time takes it back: no reordering pass is needed.
     {
@@ -763,7 +793,9 @@ TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff)
         radix2.inTime<true>(c);
     }
     // The inverse's 1/n scaling is applied to the heights as they are read.
-    return backToProfileX(profile, grid, c, 1.0 / half, effectiveCutoff(longCutoff, shortCutoff));
+    const double gain = lineGain(longCutoff, shortCutoff);
+    const GridLine passed{line.offset * gain, line.slope * gain};
+    return backToProfileX(profile, grid, c, 1.0 / half, passed, effectiveCutoff(longCutoff, shortCutoff));
 }
 
 } // namespace Algos

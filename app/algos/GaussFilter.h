@@ -27,7 +27,10 @@ constexpr double meanWavelength = 1e9;
 // passes 50 % at the cut-off. The heights are resampled to 2^k evenly spaced points,
 // filtered in the frequency domain and interpolated back to the input's own x values, less
 // half the effective cut-off at each end. Empty for an invalid profile or a table with a
-// third column.
+// third column. The least-squares line of the heights is taken out before the transform,
+// which treats the heights as periodic, so that the step from the last height back to the
+// first does not leak into either end; a line passes the mean line unchanged, so it is
+// added back where the filter passes the mean line (the low-pass).
 TData gaussFilter(const TData &profile, double longCutoff, double shortCutoff);
 
 // The profile on 2^k evenly spaced x (the next power of two above the point count), or a
@@ -68,14 +71,28 @@ struct PowerOfTwoGrid
     double x(int i) const { return step * i + first; }
 };
 PowerOfTwoGrid powerOfTwoGrid(const TData &profile);
+// A straight line over the grid: height = offset + slope·i at grid point i.
+struct GridLine
+{
+    double offset = 0;
+    double slope = 0;
+
+    double at(int i) const { return offset + slope * i; }
+};
+// Subtracts the least-squares line of the count heights from them and returns it.
+GridLine removeLine(double *heights, int count);
+// The share of a straight line that the filter passes: 1 for a low-pass, 0 for a band-pass
+// or high-pass.
+double lineGain(double longCutoff, double shortCutoff);
 // The profile's heights at the grid's x (as interpolate places them) into heights, which
 // holds grid.count values; the heights as they are when the grid has the profile's point
 // count.
 void resampleOnto(const TData &profile, const PowerOfTwoGrid &grid, double *heights);
-// The grid's heights, each times scale, at the profile's own x (as interpolate places
-// them), without the points within cutoff/2 of either end (as trimEdges drops them).
+// The grid's heights, each times scale plus the line's height, at the profile's own x (as
+// interpolate places them), without the points within cutoff/2 of either end (as trimEdges
+// drops them).
 TData backToProfileX(const TData &profile, const PowerOfTwoGrid &grid, const double *heights,
-                     double scale, double cutoff);
+                     double scale, const GridLine &line, double cutoff);
 // The cut-off whose half is dropped at each end: the long one, for a low-pass the short one.
 double effectiveCutoff(double longCutoff, double shortCutoff);
 // Wavelength of bin k of the spectrum of n real values dx apart: n·dx / k, and

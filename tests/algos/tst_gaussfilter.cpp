@@ -1,4 +1,6 @@
+#include "DistributionCurves.h"
 #include "GaussFilter.h"
+#include "MaterialRatioParams.h"
 #include "TestEnvironment.h"
 
 #include <cfloat>
@@ -53,11 +55,13 @@ double transmission(const TData &in, const TData &out, double wavelength, double
 }
 
 // The filter composed step by step from the public pieces: the whole spectrum of the
-// resampled heights, bins i and N - i weighted at the wavelength N·dx / i.
+// resampled heights less their line, bins i and N - i weighted at the wavelength N·dx / i.
 TData composedFilter(const TData &profile, double longCutoff, double shortCutoff)
 {
-    const TData r = Algos::resampleToPowerOfTwo(profile);
+    TData r = Algos::resampleToPowerOfTwo(profile);
     const int n = r[0].size();
+    const Algos::GridLine line = Algos::removeLine(r[1].data(), n);
+    const double gain = Algos::lineGain(longCutoff, shortCutoff);
     Spectrum s(n);
     for (int i = 0; i < n; ++i)
         s[i] = Complex(r[1][i], 0);
@@ -72,10 +76,29 @@ TData composedFilter(const TData &profile, double longCutoff, double shortCutoff
     TData t(2);
     for (int j = 0; j < n; ++j) {
         t[0].append(dx * j + first);
-        t[1].append(s[j].real());
+        t[1].append(s[j].real() + gain * line.at(j));
     }
     const TData u = Algos::interpolate(t, profile[0]);
     return Algos::trimEdges(u, longCutoff == DBL_MAX ? shortCutoff : longCutoff);
+}
+
+// The profile with slope · (x - origin) added to its heights.
+TData tilted(TData profile, double slope, double origin)
+{
+    for (int i = 0; i < profile[0].size(); ++i)
+        profile[1][i] += slope * (profile[0][i] - origin);
+    return profile;
+}
+
+// Largest |a - b| of two tables of the same x.
+double largestDifference(const TData &a, const TData &b)
+{
+    if (a.size() != 2 || b.size() != 2 || a[0] != b[0])
+        return qInf();
+    double worst = 0;
+    for (int i = 0; i < a[1].size(); ++i)
+        worst = std::max(worst, std::fabs(a[1][i] - b[1][i]));
+    return worst;
 }
 
 Spectrum naiveDft(const Spectrum &in)
@@ -101,7 +124,9 @@ private slots:
     void filterMeetsGaussianTransmission();
     void filterEqualsComposedSteps_data();
     void filterEqualsComposedSteps();
-    void roughnessFilterRemovesLineAndConstant();
+    void filterPassesLineWhole_data();
+    void filterPassesLineWhole();
+    void coreRoughnessDoesNotChangeWithTilt();
     void filteredPointsKeepTheirPhase();
     void resamplesToNextPowerOfTwo_data();
     void resamplesToNextPowerOfTwo();
@@ -109,7 +134,7 @@ private slots:
     void bandPassKeepsInputXInsideHalfCutoff();
     void lowPassKeepsConstantAndTrimsHalfShortCutoff();
     void profileShorterThanCutoffIsNotTrimmed();
-    void twoPointProfileLowPassGivesMean();
+    void twoPointProfileIsItsOwnMeanLine();
     void fftMatchesDiscreteTransform();
     void bitReversalOrder();
     void gaussianWeights_data();
@@ -152,6 +177,16 @@ void TestGaussFilter::filterMeetsGaussianTransmission()
     QCOMPARE(out.size(), 2);
     const double passed = transmission(in, out, wavelength, cutoff);
     QVERIFY2(passed >= low && passed <= high, qPrintable(QString::number(passed, 'g', 6)));
+
+    // On a slope, up to the ends: the same roughness, the same mean line plus the slope.
+    const double rise = 40;
+    const double slope = rise / (in[0].last() - in[0].first());
+    const TData onSlope = tilted(in, slope, in[0].first());
+    const TData tiltedOut = roughness ? Algos::gaussFilter(onSlope, cutoff, cutoff / 300)
+                                      : Algos::gaussFilter(onSlope, DBL_MAX, cutoff);
+    const TData expected = roughness ? out : tilted(out, slope, in[0].first());
+    const double worst = largestDifference(tiltedOut, expected);
+    QVERIFY2(worst < 1e-9 * rise, qPrintable(QString::number(worst, 'g', 6)));
 }
 
 void TestGaussFilter::filterEqualsComposedSteps_data()
@@ -187,24 +222,64 @@ void TestGaussFilter::filterEqualsComposedSteps()
                  qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(fast[1][i]).arg(composed[1][i])));
 }
 
-void TestGaussFilter::roughnessFilterRemovesLineAndConstant()
+void TestGaussFilter::filterPassesLineWhole_data()
 {
-    const double cutoff = 800;
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("cutoff");
+    QTest::addColumn<double>("rise");
+    QTest::newRow("5301 at 0.8, λc 800") << 5301 << 0.8 << 800.0 << 1.0;
+    QTest::newRow("5301 at 0.8, λc 250") << 5301 << 0.8 << 250.0 << 1.0;
+    QTest::newRow("4096 at 0.5, λc 80") << 4096 << 0.5 << 80.0 << -3.0;
+    QTest::newRow("10000 at 1.05, λc 800") << 10000 << 1.05 << 800.0 << 315.0;
+    QTest::newRow("40000 at 0.2, λc 2500") << 40000 << 0.2 << 2500.0 << 12.0;
+    QTest::newRow("1500 at 2, λc 8000, not trimmed") << 1500 << 2.0 << 8000.0 << 0.5;
+}
+
+// A straight line is an infinite wavelength: no roughness at all, and a mean line that is
+// the line itself, up to the first and last kept points.
+void TestGaussFilter::filterPassesLineWhole()
+{
+    QFETCH(int, points);
+    QFETCH(double, step);
+    QFETCH(double, cutoff);
+    QFETCH(double, rise);
     TData line(2);
-    for (int i = 0; i < 10000; ++i) {
-        line[0].append(-2000 + 1.05 * i);
-        line[1].append(250 + 0.03 * line[0].last());
+    for (int i = 0; i < points; ++i) {
+        line[0].append(-2000 + step * i);
+        line[1].append(250 + rise * i / (points - 1));
     }
-    const TData out = Algos::gaussFilter(line, cutoff, 2.5);
-    const double first = line[0].first() + cutoff;
-    const double last = line[0].last() - cutoff;
+    const TData roughness = Algos::gaussFilter(line, cutoff, cutoff / 300);
+    QCOMPARE(roughness.size(), 2);
+    QVERIFY(!roughness[0].isEmpty());
     double worst = 0;
-    for (int i = 0; i < out[0].size(); ++i)
-        if (out[0][i] >= first && out[0][i] <= last)
-            worst = std::max(worst, std::fabs(out[1][i]));
-    // The line rises 315 µm over the trace; what is left (about 2e-5 µm) is the tail of
-    // the weighting function reaching across the trace's ends.
-    QVERIFY2(worst < 1e-4, qPrintable(QString::number(worst, 'g', 6)));
+    for (double z : roughness[1])
+        worst = std::max(worst, std::fabs(z));
+    QVERIFY2(worst < 1e-9 * std::fabs(rise), qPrintable(QString::number(worst, 'g', 6)));
+
+    const TData meanLine = Algos::gaussFilter(line, DBL_MAX, cutoff);
+    const double error = largestDifference(meanLine, Algos::interpolate(line, meanLine[0]));
+    QVERIFY2(error < 1e-9 * std::fabs(rise), qPrintable(QString::number(error, 'g', 6)));
+}
+
+void TestGaussFilter::coreRoughnessDoesNotChangeWithTilt()
+{
+    // A skewed surface: sharp valleys under a gentle wave, 0.8 µm apart over 4 mm.
+    TData level(2);
+    for (int i = 0; i < 5001; ++i) {
+        const double x = 0.8 * i;
+        level[0].append(x);
+        level[1].append(0.6 * std::sin(x / 23.0) + 0.25 * std::cos(x / 7.3)
+                        - 1.5 * std::pow(std::fabs(std::sin(x / 41.0)), 12));
+    }
+    const double rk = Algos::calcRk(Algos::bearingCurve(Algos::gaussFilter(level, 800, 2.5)));
+    QVERIFY(rk > 0.5);
+    for (double slopePerMm : {1.0, 2.0, -5.0}) {
+        const TData profile = tilted(level, slopePerMm / 1000, 0);
+        const double tiltedRk = Algos::calcRk(Algos::bearingCurve(Algos::gaussFilter(profile, 800, 2.5)));
+        QVERIFY2(std::fabs(tiltedRk - rk) < 1e-9 * rk,
+                 qPrintable(QStringLiteral("%1 µm/mm: %2 vs %3").arg(slopePerMm).arg(tiltedRk, 0, 'g', 12).arg(rk, 0, 'g', 12)));
+    }
 }
 
 void TestGaussFilter::filteredPointsKeepTheirPhase()
@@ -319,15 +394,18 @@ void TestGaussFilter::profileShorterThanCutoffIsNotTrimmed()
     QCOMPARE(out[1].size(), in[1].size());
 }
 
-void TestGaussFilter::twoPointProfileLowPassGivesMean()
+void TestGaussFilter::twoPointProfileIsItsOwnMeanLine()
 {
-    // Two bins: the mean, and the shortest wavelength 2·dx, which a low-pass at 1000 removes.
+    // Two points are a straight line: the low-pass passes it, the band-pass leaves nothing.
     const TData in{{0, 10}, {1, 5}};
-    const TData out = Algos::gaussFilter(in, DBL_MAX, 1000);
-    QCOMPARE(out.size(), 2);
-    QCOMPARE(out[0], in[0]);
-    QVERIFY(std::fabs(out[1][0] - 3) < 1e-9);
-    QVERIFY(std::fabs(out[1][1] - 3) < 1e-9);
+    const TData meanLine = Algos::gaussFilter(in, DBL_MAX, 1000);
+    QCOMPARE(meanLine.size(), 2);
+    QCOMPARE(meanLine[0], in[0]);
+    QVERIFY(std::fabs(meanLine[1][0] - 1) < 1e-9);
+    QVERIFY(std::fabs(meanLine[1][1] - 5) < 1e-9);
+    const TData roughness = Algos::gaussFilter(in, 800, 2.5);
+    QCOMPARE(roughness[0], in[0]);
+    QVERIFY(std::fabs(roughness[1][0]) < 1e-9 && std::fabs(roughness[1][1]) < 1e-9);
 }
 
 void TestGaussFilter::fftMatchesDiscreteTransform()
