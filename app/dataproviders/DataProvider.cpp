@@ -1,6 +1,7 @@
 #include "DataProvider.h"
 
 #include "AbstractTrace.h"
+#include "Logger.h"
 #include "ScopedTimer.h"
 
 #include <QDebug>
@@ -62,13 +63,33 @@ void DataProvider::worker()
 
     QElapsedTimer clock;
     clock.start();
-    m_result = obtainData();
+    // Whatever goes wrong (memory running out for a huge file above all), the read ends
+    // with an error and its end signal: the future would swallow the exception, and the
+    // window would wait for ever.
+    bool failed = false;
+    try {
+        m_result = obtainData();
+    } catch (...) {
+        m_result = false;
+        failed = true;
+    }
     qDebug().noquote().nospace() << "[TIMER] Чтение данных трассы (obtainData): " << clock.elapsed()
                                  << " ms";
     // Nobody is left to receive the trace of a provider being deleted.
     if (m_stopping)
         return;
-    m_trace->applyPostProcessing();
+    try {
+        // A read cut short by an exception may have left a point half added: none is kept.
+        if (failed)
+            m_trace->clearData();
+        m_trace->applyPostProcessing();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        logger.log(ERROR, (QStringLiteral("Error in ") + m_source).toUtf8().toStdString());
+        announceError(QStringLiteral("Error in ") + m_source);
+    }
     announce([this] { emit dataReadFinished(); });
 }
 

@@ -201,9 +201,11 @@ bool FileDataProvider::readTraceFromFile(const QString &path)
             ++rows;
         lines.seek(start);
     }
-    // Room for the rows the file can really hold (a row takes two bytes at least but the
-    // last), whatever its count says.
-    trace->reserve(int(qMin<qint64>(rows, (file.size() - lines.pos()) / 2 + 1)));
+    // Room for the rows the file can really hold, whatever its count says: a full row is
+    // one digit and a separator or line end per column at least. Shorter rows still read;
+    // the tables then grow as they go.
+    const qint64 shortestRow = 2 * qMax(trace->data->size(), 1);
+    trace->reserve(int(qMin<qint64>(rows, (file.size() - lines.pos()) / shortestRow + 1)));
     // A count beyond the rows the file holds means a truncated or damaged file.
     if (readPoints(trace, lines, rows, true) < rows) {
         if (!isStopping())

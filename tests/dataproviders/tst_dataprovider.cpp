@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "DataProvider.h"
+#include "IDataPostProcessor.h"
 #include "ProfileTrace.h"
 
 #include <QMutex>
@@ -44,6 +45,38 @@ protected:
 private:
     QVector<double> xs;
     bool succeed;
+};
+
+// Adds two points, then fails as a read does when memory runs out.
+class ThrowingProvider : public DataProvider
+{
+public:
+    ThrowingProvider()
+        : DataProvider(QStringLiteral("throwing"))
+    {
+    }
+    ~ThrowingProvider() override { stopWorker(); }
+
+protected:
+    void prepare() override {}
+    bool obtainData() override
+    {
+        QVector<double> point{1, 2};
+        trace()->addPoint(point);
+        trace()->addPoint(point);
+        throw std::bad_alloc();
+    }
+};
+
+class ThrowingProcessor : public IDataPostProcessor
+{
+public:
+    ThrowingProcessor()
+        : IDataPostProcessor(QStringLiteral("throwing"))
+    {
+    }
+    void process(TData &) override { throw std::runtime_error("processing failed"); }
+    IDataPostProcessor *clone() const override { return new ThrowingProcessor; }
 };
 
 // Keeps announcing until it is told to stop, as an instrument provider waits for the end
@@ -123,6 +156,8 @@ private slots:
     void newProviderHasNoTraceAndNoResult();
     void readDataReturnsBeforeAnySignalThenAnnouncesInOrder();
     void failedReadIsStillPostProcessedAndFinished();
+    void exceptionEndsTheReadWithAnErrorAndItsEnd_data();
+    void exceptionEndsTheReadWithAnErrorAndItsEnd();
     void baseObtainDataAnnouncesAnEmptyBatchAndSucceeds();
     void readWritesThreeTimerLinesInOrder();
     void deletingAProviderWaitsForItsWorkerAndDropsItsSignals();
@@ -164,6 +199,38 @@ void TestDataProvider::failedReadIsStillPostProcessedAndFinished()
     // The chain sorts by x: the working table shows it ran.
     QCOMPARE(trace.dataSnapshot()[0], QVector<double>({0, 1, 2, 3}));
     QCOMPARE(trace.rawDataSnapshot()[0], QVector<double>({3, 1, 2, 0}));
+}
+
+void TestDataProvider::exceptionEndsTheReadWithAnErrorAndItsEnd_data()
+{
+    QTest::addColumn<bool>("inRead");
+    QTest::newRow("while reading") << true;
+    QTest::newRow("while post-processing") << false;
+}
+
+void TestDataProvider::exceptionEndsTheReadWithAnErrorAndItsEnd()
+{
+    QFETCH(bool, inRead);
+    ProfileTrace trace;
+    std::unique_ptr<DataProvider> provider;
+    if (inRead) {
+        provider.reset(new ThrowingProvider);
+    } else {
+        provider.reset(new ListProvider({0, 1, 2}, true));
+        trace.addPostProcessor(new ThrowingProcessor);
+    }
+    Recorder recorder(provider.get());
+    QStringList errors;
+    QObject::connect(provider.get(), &DataProvider::dataReadError, [&errors](const QString &s) { errors << s; });
+    provider->readData(&trace);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains(QStringLiteral("finished")), 5000);
+    QCOMPARE(errors, QStringList({QStringLiteral("Error in ") + provider->source()}));
+    QCOMPARE(recorder.events.last(), QStringLiteral("finished"));
+    if (inRead) {
+        QVERIFY(!provider->result());
+        // Nothing of a read cut short is kept: the window drops the empty trace.
+        QVERIFY(trace.rawDataSnapshot()[0].isEmpty());
+    }
 }
 
 void TestDataProvider::baseObtainDataAnnouncesAnEmptyBatchAndSucceeds()
