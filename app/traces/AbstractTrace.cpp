@@ -82,7 +82,7 @@ QString AbstractTrace::header() const
     };
     // An invalid date gives an empty text.
     return line(TraceFileFormat::traceTypeKey, TraceFileFormat::typeWord(type)) + specificHeader()
-         + line(TraceFileFormat::controllerNameKey, controllerName)
+         + line(TraceFileFormat::controllerNameKey, TraceFileFormat::headerValue(controllerName))
          + line(TraceFileFormat::creationDateKey, TraceFileFormat::dateText(creationDate));
 }
 

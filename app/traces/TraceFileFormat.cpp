@@ -51,6 +51,16 @@ int TraceFileFormat::typeOfFirstLine(const QByteArray &text)
     return typeFromWord(QString::fromLatin1(first.constData(), first.size()));
 }
 
+QString TraceFileFormat::headerValue(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 QString TraceFileFormat::dateText(const QDateTime &date)
 {
     return date.toLocalTime().toString(dateFormat);

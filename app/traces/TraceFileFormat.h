@@ -30,6 +30,10 @@ public:
     // This line is what makes a file one of the program's own trace files.
     static int typeOfFirstLine(const QByteArray &text);
 
+    // A header value that stays on its line: control characters (line breaks, TABs) are
+    // written as spaces.
+    static QString headerValue(QString text);
+
     static QString dateText(const QDateTime &date);
     // Reads a "creation_date:" value: the writer's own form first, then Qt's textual form
     // that older files used; an invalid date when neither fits.

@@ -55,6 +55,7 @@ private slots:
     void savedFilesReadBackToTheSameBytes_data();
     void savedFilesReadBackToTheSameBytes();
     void roundTripKeepsEveryValueOfATrace();
+    void controlCharactersInANameKeepTheFileWhole();
     void contourFileSetsEveryProbeField();
     void firstLineChoosesTheReader_data();
     void firstLineChoosesTheReader();
@@ -160,6 +161,28 @@ void TestFileDataProvider::roundTripKeepsEveryValueOfATrace()
     QCOMPARE(read->filePath(), path);
     QVERIFY(sameValues(read->rawDataSnapshot()[0], additional->rawDataSnapshot()[0]));
     QVERIFY(sameValues(read->rawDataSnapshot()[1], additional->rawDataSnapshot()[1]));
+}
+
+void TestFileDataProvider::controlCharactersInANameKeepTheFileWhole()
+{
+    ProfileTrace source;
+    source.controllerName = QStringLiteral("Иванов\n2\t3\r\x01");
+    source.creationDate = QDateTime(QDate(2024, 3, 1), QTime(8, 30), Qt::LocalTime);
+    for (int i = 0; i < 5; ++i) {
+        QVector<double> point{double(i), i * 0.5};
+        source.addPoint(point);
+    }
+    const QString path = QDir::current().filePath(QStringLiteral("names.txt"));
+    QVERIFY(TraceSaver().save(LOCAL_FORMAT, path, &source));
+    ProfileTrace back;
+    const ReadOutcome outcome = read(&back, path);
+    QVERIFY(outcome.result);
+    QVERIFY(outcome.errors.isEmpty());
+    QCOMPARE(back.rawDataSnapshot()[0], source.rawDataSnapshot()[0]);
+    QCOMPARE(back.rawDataSnapshot()[1], source.rawDataSnapshot()[1]);
+    QCOMPARE(back.creationDate, source.creationDate);
+    // The reader trims the value's ends.
+    QCOMPARE(back.controllerName, QStringLiteral("Иванов 2 3"));
 }
 
 void TestFileDataProvider::contourFileSetsEveryProbeField()
