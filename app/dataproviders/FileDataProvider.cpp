@@ -58,6 +58,24 @@ void fillPoint(std::string_view line, QVector<double> &point)
     }
 }
 
+// Whether the first `columns` numbers of a line are whole, each ending at a blank or at the
+// line's end; with allColumns a missing number fails too. The writer ends every row with a
+// line end, so a last line without one that fails was cut off inside a row.
+bool wholeNumbers(std::string_view line, int columns, bool allColumns)
+{
+    const char *p = line.data();
+    const char *end = p + line.size();
+    for (int c = 0; c < columns; ++c) {
+        double value = 0;
+        const Scan scan = scanNumber(p, end, value);
+        if (scan == Scan::LineEnd)
+            return !allColumns;
+        if (scan == Scan::NotANumber || (p < end && !isBlank(*p)))
+            return false;
+    }
+    return true;
+}
+
 bool isBlankLine(std::string_view line)
 {
     for (char c : line) {
@@ -260,7 +278,10 @@ int FileDataProvider::readPoints(AbstractTrace *trace, LineReader &lines, int co
     int j = 0;
     for (; j < count && !lines.atEnd(); ++j) {
         point.resize(columns);
-        fillPoint(lines.readLine(), point);
+        const std::string_view line = lines.readLine();
+        if (!lines.lineEnded() && !wholeNumbers(line, columns, true))
+            return -1;
+        fillPoint(line, point);
         trace->addPoint(point);
         if (batchDone(j + 1, announce))
             return j + 1;
@@ -393,6 +414,10 @@ bool FileDataProvider::readLegacyTextFile(const QString &path)
                 reading = false;
                 value = 0;
             }
+        }
+        if (!lines.lineEnded() && !wholeNumbers(line, columns, false)) {
+            reportError(path);
+            return false;
         }
         // Repeated x values of consecutive lines are dropped.
         if (point[0] == previousX)

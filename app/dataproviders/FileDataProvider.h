@@ -54,7 +54,8 @@ private:
     void readCommonKeys(AbstractTrace *trace, const Header &header) const;
     static void readContourKeys(ContourTrace *trace, const Header &header);
     static void readProfileKeys(ProfileTrace *trace, const Header &header);
-    // Reads up to count rows into the trace; returns how many there were.
+    // Reads up to count rows into the trace; returns how many there were, or -1 when the
+    // file ends inside a row (which is not added).
     int readPoints(AbstractTrace *trace, LineReader &lines, int count, bool announce);
 
     // After the done-th point: announces the batch that it completes, if any (and

@@ -59,16 +59,19 @@ std::string_view LineReader::readLine()
         if (lf) {
             const char *lineEnd = static_cast<const char *>(lf);
             m_begin = int(lineEnd - m_buffer.constData()) + 1;
+            m_lineEnded = true;
             return withoutLineEnd(start, lineEnd);
         }
         if (m_end - m_begin >= maxLineLength) {
             // Keep the first maxLineLength bytes, drop the rest of the line.
             m_cutLine = QByteArray(start, maxLineLength);
             m_begin += maxLineLength;
+            m_lineEnded = false;
             for (;;) {
                 const void *next = std::memchr(m_buffer.constData() + m_begin, '\n', size_t(m_end - m_begin));
                 if (next) {
                     m_begin = int(static_cast<const char *>(next) - m_buffer.constData()) + 1;
+                    m_lineEnded = true;
                     break;
                 }
                 m_begin = m_end;
@@ -83,10 +86,16 @@ std::string_view LineReader::readLine()
             const char *lineEnd = m_buffer.constData() + m_end;
             const char *lineStart = m_buffer.constData() + m_begin;
             m_begin = m_end;
+            m_lineEnded = false;
             return withoutLineEnd(lineStart, lineEnd);
         }
         scanned = m_begin + scannedFromBegin;
     }
+}
+
+bool LineReader::lineEnded() const
+{
+    return m_lineEnded;
 }
 
 qint64 LineReader::pos() const

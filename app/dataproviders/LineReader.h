@@ -21,6 +21,9 @@ public:
     // True when every byte has been handed out.
     bool atEnd();
     std::string_view readLine();
+    // Whether the line readLine() last handed out ended with an LF: false only for a last
+    // line that the device's end cut off.
+    bool lineEnded() const;
     // Byte offset of the next line from the device's start, for seek().
     qint64 pos() const;
     // Returns to an offset that pos() gave; false when the device cannot go there.
@@ -36,4 +39,5 @@ private:
     int m_begin = 0;
     int m_end = 0;
     qint64 m_bufferStart = 0;
+    bool m_lineEnded = true;
 };

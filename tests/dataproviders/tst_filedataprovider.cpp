@@ -72,6 +72,8 @@ private slots:
     void truncatedOrHostileCountsEndInAnError_data();
     void truncatedOrHostileCountsEndInAnError();
     void headerOfTheOtherFamilyIsAnError();
+    void lastLineCutInsideARowIsAnError_data();
+    void lastLineCutInsideARowIsAnError();
 };
 
 void TestFileDataProvider::savedFilesReadBackToTheSameBytes_data()
@@ -441,6 +443,39 @@ void TestFileDataProvider::headerOfTheOtherFamilyIsAnError()
     outcome = read(&contour, writeInput(QStringLiteral("mixed2.txt"), toContour));
     QVERIFY(!outcome.result);
     QCOMPARE(contour.type, int(CONTOUR));
+}
+
+void TestFileDataProvider::lastLineCutInsideARowIsAnError_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QVector<double>>("heights");
+    const QByteArray counted = profileHeader + "point_count:2\n0\t5\t\n";
+    QTest::newRow("cut in an exponent") << counted + "3\t1e-" << false << QVector<double>{5};
+    QTest::newRow("cut before a number") << counted + "3\t" << false << QVector<double>{5};
+    QTest::newRow("cut in a row of an additional trace")
+        << QByteArray(profileHeader + "addittional_trace_count:1\npoint_count:1\n0\t5\t\n" + profileHeader
+                      + "point_count:1\n2\t-7e") << false << QVector<double>{5};
+    QTest::newRow("whole row without a line end") << counted + "3\t1e-300" << true << QVector<double>{5, 1e-300};
+    QTest::newRow("whole row, CR and no LF") << counted + "3\t-2\t\r" << true << QVector<double>{5, -2};
+    // Point files: the reader of header-less files.
+    QTest::newRow("point file cut in an exponent") << QByteArray("0 5 0\n3 1 4e+") << false << QVector<double>{5};
+    QTest::newRow("point file, short row without a line end")
+        << QByteArray("0 5 0\n3 1") << true << QVector<double>{5, 1};
+}
+
+void TestFileDataProvider::lastLineCutInsideARowIsAnError()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, complete);
+    QFETCH(QVector<double>, heights);
+    const QString path = writeInput(QStringLiteral("last.txt"), content);
+    std::unique_ptr<AbstractTrace> trace = traceForFirstLine(content);
+    const ReadOutcome outcome = read(trace.get(), path);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.result, complete);
+    QCOMPARE(outcome.errors, complete ? QStringList() : QStringList({QStringLiteral("Error in ") + path}));
+    QCOMPARE(trace->rawDataSnapshot()[1], heights);
 }
 
 ARDENTIX_TEST_MAIN(TestFileDataProvider)
