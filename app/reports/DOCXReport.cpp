@@ -1,6 +1,7 @@
 #include "DOCXReport.h"
 
 #include "Logger.h"
+#include "SaveTarget.h"
 #include "TemplateCheck.h"
 
 #include <QCoreApplication>
@@ -204,6 +205,8 @@ std::unique_ptr<QFile> DOCXReport::writePackage(const QString &path, QZipReader 
     if (writer.status() != QZipWriter::NoError || package.isEmpty())
         return nullptr;
 
+    if (!SaveTarget::accepts(path))
+        return nullptr;
     QSaveFile file(path);
     // A writable report in a folder where no temporary file can be made is still written.
     file.setDirectWriteFallback(true);

@@ -1,5 +1,7 @@
 #include "HTMLReport.h"
 
+#include "SaveTarget.h"
+
 #include <QBuffer>
 
 QString HTMLReport::htmlHead(const QString &title, const QString &extraStyle)
@@ -55,6 +57,8 @@ QString HTMLReport::profileReportStyle()
 
 std::unique_ptr<QFile> HTMLReport::writeHtml(const QString &path, const QString &html)
 {
+    if (!SaveTarget::accepts(path))
+        return nullptr;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return nullptr;

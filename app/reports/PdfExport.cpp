@@ -2,6 +2,7 @@
 
 #include "AbstractReport.h"
 #include "FontFallbacks.h"
+#include "SaveTarget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,6 +209,8 @@ void embedDataUriImages(QString &html, QTextDocument *document, const QSizeF &pa
 
 bool exportPdf(AbstractReport *report, const QString &pdfPath)
 {
+    if (!SaveTarget::accepts(pdfPath))
+        return false;
     QString html;
     if (!readReportHtml(report, &html))
         return false;

@@ -3,6 +3,7 @@
 #include "GaussFilter.h"
 #include "NonLinearityEliminationProcessor.h"
 #include "ProfileTransforms.h"
+#include "SaveTarget.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -51,7 +52,7 @@ bool NonLinearityTableBuilder::save()
     if (!QDir().mkpath(NonLinearityEliminationProcessor::folderPath))
         return false;
     QSaveFile file(NonLinearityEliminationProcessor::tableFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!SaveTarget::accepts(file.fileName()) || !file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&file);
     out.setCodec("UTF-8");

@@ -2,6 +2,7 @@
 
 #include "AbstractTrace.h"
 #include "ProfileTrace.h"
+#include "SaveTarget.h"
 #include "TraceFileFormat.h"
 
 #include <QDebug>
@@ -38,7 +39,7 @@ std::unique_ptr<QSaveFile> TraceSaver::openFile(const QString &path)
 {
     auto file = std::make_unique<QSaveFile>(path);
     // Binary: LF only, on every platform.
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (!SaveTarget::accepts(path) || !file->open(QIODevice::WriteOnly)) {
         qWarning().nospace() << "TraceSaver: Cannot open file for writing: " << path;
         return nullptr;
     }

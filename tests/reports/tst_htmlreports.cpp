@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "ReportFixtures.h"
 #include "Reports.h"
 #include "TestEnvironment.h"
@@ -62,6 +63,8 @@ private slots:
     void contourTraceWithoutPictureFails();
     void unwritablePathFails_data();
     void unwritablePathFails();
+    void reportInPlaceOfAPipeIsRefused_data();
+    void reportInPlaceOfAPipeIsRefused();
     void unknownOrUnavailableFileTypeWritesNothing_data();
     void unknownOrUnavailableFileTypeWritesNothing();
 };
@@ -350,6 +353,24 @@ void TestHtmlReports::unwritablePathFails()
     QFETCH(QString, path);
     for (int kind : {SENSOR_TEST, PROFILE_TRACE, CONTOUR_TRACE, MEASUREMENT_PROTOCOL})
         QVERIFY2(!generateReport(profileTrace(), onePlot(), path, kind, HTML), qPrintable(QString::number(kind)));
+}
+
+void TestHtmlReports::reportInPlaceOfAPipeIsRefused_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::newRow("HTML") << int(HTML);
+    QTest::newRow("Word") << int(DOCX);
+    QTest::newRow("PDF") << int(PDF);
+}
+
+void TestHtmlReports::reportInPlaceOfAPipeIsRefused()
+{
+    QFETCH(int, fileType);
+    const Fifo fifo(QDir::current().filePath(QStringLiteral("report-pipe")));
+    QVERIFY(fifo.made());
+    QVERIFY(!generateReport(profileTrace(), onePlot(), QDir::current().filePath(QStringLiteral("report-pipe")),
+                            PROFILE_TRACE, fileType));
+    QVERIFY(fifo.untouched());
 }
 
 void TestHtmlReports::unknownOrUnavailableFileTypeWritesNothing_data()

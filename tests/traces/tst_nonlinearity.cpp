@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "TestEnvironment.h"
 
 #include "NonLinearityEliminationProcessor.h"
@@ -204,6 +205,21 @@ private slots:
         QVERIFY(!builder.smooth());
         QVERIFY(!builder.save());
         QCOMPARE(TestEnvironment::readFile(tablePath), QByteArray("0\t1\n1000\t3\n"));
+    }
+
+    void tableInPlaceOfAPipeIsRefused()
+    {
+        QVERIFY(QDir().mkpath(QStringLiteral("non_linearity")));
+        const Fifo fifo(tablePath);
+        QVERIFY(fifo.made());
+        QByteArray text = flatSource(5001);
+        QBuffer device(&text);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        NonLinearityTableBuilder builder;
+        QVERIFY(builder.readTrace(&device));
+        QVERIFY(builder.smooth());
+        QVERIFY(!builder.save());
+        QVERIFY(fifo.untouched());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "TestEnvironment.h"
 
 #include "ContourTrace.h"
@@ -133,6 +134,8 @@ private slots:
     void pointFormatWritesProcessedXAndHeightOnly();
     void unknownFormatTouchesNoFile();
     void failedOpenIsReportedAndCreatesNoFolder();
+    void targetThatIsNoRegularFileIsRefused_data();
+    void targetThatIsNoRegularFileIsRefused();
     void failedWriteKeepsThePreviousFile();
 };
 
@@ -210,6 +213,35 @@ void TestTraceSaver::failedOpenIsReportedAndCreatesNoFolder()
         "^TraceSaver: Cannot open file for writing: \".*/missing/trace.txt\"$")));
     QVERIFY(!TraceSaver().save(LOCAL_FORMAT, folder + QStringLiteral("/trace.txt"), trace.get()));
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestTraceSaver::targetThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("trace file") << int(LOCAL_FORMAT) << false;
+    QTest::newRow("point export") << int(POINT_FORMAT) << false;
+    QTest::newRow("trace file, through a link") << int(LOCAL_FORMAT) << true;
+}
+
+void TestTraceSaver::targetThatIsNoRegularFileIsRefused()
+{
+    QFETCH(int, format);
+    QFETCH(bool, throughLink);
+    const std::unique_ptr<AbstractTrace> trace = profileMiniTrace();
+    const Fifo fifo(QDir::current().filePath(QStringLiteral("pipe")));
+    QVERIFY(fifo.made());
+    QString path = QDir::current().filePath(QStringLiteral("pipe"));
+    if (throughLink) {
+        path = QDir::current().filePath(QStringLiteral("link.txt"));
+        QFile::remove(path);
+        QVERIFY(QFile::link(QStringLiteral("pipe"), path));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TraceSaver: Cannot open file for writing: ")));
+    QVERIFY(!TraceSaver().save(DataSaveFormat(format), path, trace.get()));
+    QVERIFY(fifo.untouched());
+    if (throughLink)
+        QVERIFY(QFileInfo(path).isSymLink());
 }
 
 void TestTraceSaver::failedWriteKeepsThePreviousFile()
