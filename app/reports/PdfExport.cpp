@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -144,12 +145,29 @@ void normalizeTableAttributes(QString &html)
     }
 }
 
+void wrapAtWords(QTextDocument *document)
+{
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    const double anywhere = document->idealWidth();
+    option.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(option);
+    // Whole words make the content wider only when some word is longer than any column
+    // can be: breaking it beats losing the table's right side.
+    if (document->idealWidth() > anywhere + 0.5) {
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document->setDefaultTextOption(option);
+    }
+}
+
 double htmlHeightAtWidth(const QString &html, double width)
 {
     QTextDocument scratch;
     scratch.setDefaultStyleSheet(pdfStyleSheet);
     scratch.setHtml(html);
     scratch.setTextWidth(width);
+    wrapAtWords(&scratch);
     return scratch.size().height();
 }
 
@@ -232,6 +250,7 @@ bool exportPdf(AbstractReport *report, const QString &pdfPath)
     embedDataUriImages(html, &document, pageSize);
     document.setHtml(html);
     document.setPageSize(pageSize);
+    wrapAtWords(&document);
     document.print(&printer);
 
     const QFileInfo pdf(pdfPath);

@@ -38,5 +38,11 @@ void embedDataUriImages(QString &html, QTextDocument *document, const QSizeF &pa
 // The factor by which an image is shown on a page of pageSize points.
 double imageScale(const QImage &image, const QString &htmlBefore, const QSizeF &pageSize);
 
+// Lines of the laid-out document break at word boundaries, so that a table gives each
+// column the width of its longest word. Only when whole words make the content wider than
+// it is with words broken anywhere (some word is longer than its column can be) does the
+// document keep Qt's default, which sizes columns as if any word could break.
+void wrapAtWords(QTextDocument *document);
+
 // Height of html laid out at the given text width.
 double htmlHeightAtWidth(const QString &html, double width);

@@ -75,6 +75,8 @@ private slots:
     void printsEveryKindOnA4_data();
     void printsEveryKindOnA4();
     void printsCyrillicInTheArialTwin();
+    void tableCellsKeepWholeWords_data();
+    void tableCellsKeepWholeWords();
     void failedReportWritesNoPdf_data();
     void failedReportWritesNoPdf();
     void leavesNoTemporaryHtml();
@@ -179,6 +181,57 @@ void TestPdfExport::printsCyrillicInTheArialTwin()
     // The reports ask for Arial; without it the print uses its metric twin.
     if (!QFontDatabase().families().contains(QStringLiteral("Arial")))
         QVERIFY(popplerTool(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("LiberationSans")));
+}
+
+void TestPdfExport::tableCellsKeepWholeWords_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Variables>("data");
+    QTest::addColumn<QStringList>("words");
+
+    // Three traces of one controller with a long name, and a long filter text.
+    Variables threeTraces = profileTrace();
+    threeTraces[QStringLiteral("trace_count")] = QStringLiteral("3");
+    for (int i = 0; i < 3; ++i) {
+        const QString row = QStringLiteral("trace[%1].").arg(i);
+        threeTraces[row + QStringLiteral("controller_name")] = QStringLiteral("Александров Константин Петрович");
+        threeTraces[row + QStringLiteral("filter")] = QStringLiteral("0.8 мм Гаусс");
+        threeTraces[row + QStringLiteral("trace_length")] = QStringLiteral("4 мм");
+        threeTraces[row + QStringLiteral("speed")] = QStringLiteral("0.5 мм/с");
+        threeTraces[row + QStringLiteral("creation_date")] = QStringLiteral("02-03-2024 10:15:00");
+    }
+    QTest::newRow("profile trace, three traces")
+        << int(PROFILE_TRACE) << threeTraces
+        << QStringList{"Контролёр", "Александров", "Константин", "Петрович", "Скорость", "измерения", "Rmax"};
+
+    // Every group filled: five narrow columns.
+    Variables groups = measurementProtocol();
+    for (const char *group : {"distance", "error", "angle", "radius", "roughness"}) {
+        const QString prefix = QLatin1String(group);
+        groups[prefix + QStringLiteral("_count")] = QStringLiteral("3");
+        groups[prefix + QStringLiteral("_name")] = prefix.toUpper();
+        const QStringList names{"Rmax", "Rz", "Rsm"};
+        for (int i = 0; i < 3; ++i) {
+            groups[QStringLiteral("%1[%2].name").arg(prefix).arg(i)] = names.at(i);
+            groups[QStringLiteral("%1[%2].value").arg(prefix).arg(i)] = QStringLiteral("123.456мкм");
+        }
+    }
+    QTest::newRow("measurement protocol, five groups")
+        << int(MEASUREMENT_PROTOCOL) << groups
+        << QStringList{"Контролёр", "DISTANCE", "ROUGHNESS", "Rmax", "Rsm", "123.456мкм"};
+}
+
+void TestPdfExport::tableCellsKeepWholeWords()
+{
+    QFETCH(int, kind);
+    QFETCH(Variables, data);
+    QFETCH(QStringList, words);
+    const QString pdf = QDir::current().filePath(QStringLiteral("words-%1.pdf").arg(kind));
+    QVERIFY(generateReport(data, onePlot(), pdf, kind, PDF));
+    const QString text = popplerTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+    const QStringList found = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        QVERIFY2(found.contains(word), qPrintable(QStringLiteral("\"%1\" is broken: %2").arg(word, found.join(' '))));
 }
 
 void TestPdfExport::failedReportWritesNoPdf_data()
