@@ -52,14 +52,15 @@ enum ChildOutcome { ErrorAndEnd = 0, EndWithoutError = 1, NoEnd = 2, NoLimit = 3
 
 void TestFileReadMemoryLimit::hugeCountInALargeFileEndsInAnError()
 {
-    // 60 MB of real rows under a count of 2·10^9 points.
+    // 60 MB of rows under a count of 2·10^9 points.
     const QString path = QDir::current().filePath(QStringLiteral("huge.txt"));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("trace_type:CONTOUR\ncontroler_name:\ncreation_date:\npoint_count:2000000000\n");
         QByteArray block;
-        const QByteArray row = "1234.56789012345\t-0.00123456789012\t0\t\n";
+        // Blanks after the values keep the rows few, so the read itself is short.
+        const QByteArray row = "1234.56789012345\t-0.00123456789012\t0\t" + QByteArray(560, ' ') + '\n';
         while (block.size() < (1 << 20))
             block += row;
         while (file.size() < 60 * 1000 * 1000)
