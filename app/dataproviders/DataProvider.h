@@ -12,6 +12,9 @@ class AbstractTrace;
 // pool (prepare, obtainData, post-processing) and reports the progress with the signals
 // below.
 //
+// An exception thrown while reading or post-processing (memory running out) ends the read
+// with dataReadError ("Error in " and the source) and dataReadFinished, the trace emptied.
+//
 // Signals always reach their receivers on the provider's own thread (the GUI thread):
 // what the worker announces is posted to the provider first and emitted from there, so
 // nothing a provider announced is delivered once the provider has been deleted.
