@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
-
-class QCPCurve;
+#include <qcustomplot.h>
 
 // One selected data range [begin, end) of one curve; {0, 0, null} is an empty placeholder.
 struct Segment
@@ -11,3 +9,6 @@ struct Segment
     quint64 end = 0;
     QCPCurve *curve = nullptr;
 };
+
+// Ranges travel in signals of the segment selection; the library declares only selections.
+Q_DECLARE_METATYPE(QCPDataRange)
