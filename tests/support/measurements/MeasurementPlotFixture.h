@@ -60,8 +60,10 @@ public:
         send(QEvent::MouseMove, pos, Qt::NoButton, buttons);
     }
     void release(const QPoint &pos) { send(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
+    // The mouse arrives before it clicks, as a hand moves it.
     void click(const QPoint &pos)
     {
+        move(pos, Qt::NoButton);
         press(pos);
         release(pos);
     }
