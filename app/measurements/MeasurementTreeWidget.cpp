@@ -58,6 +58,8 @@ MeasurementTreeWidget::MeasurementTreeWidget(QWidget *parent)
                         {QStringLiteral("Прямая по двум точкам"), 27}}
 {
     initMeasurementResources();
+    // Names and values: the window's form gives the captions.
+    setColumnCount(2);
     setupContextMenu();
     setupGroups();
 }

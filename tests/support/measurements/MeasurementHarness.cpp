@@ -7,6 +7,7 @@
 MeasurementHarness::MeasurementHarness(const MeasurementFactory &factory)
     : tree(new MeasurementTreeWidget(&window))
 {
+    tree->setHeaderLabels({QStringLiteral("ГРУППА"), QStringLiteral("ИЗМЕРЕНИЕ")});
     auto *layout = new QHBoxLayout(&window);
     layout->addWidget(&plot, 3);
     layout->addWidget(tree, 2);
