@@ -103,6 +103,8 @@ public:
         sim.setProfileTrace(profileScript(5, 250, 3));
         Settings::instance().measurement_mode = instrument == ContourRoughness ? 2 : 0;
         Settings::instance().device_type = typeOf(instrument) == PROFILE ? CONTOUR : PROFILE;
+        window.setObjectName(QStringLiteral("MainWindow"));
+        new QVBoxLayout(&window);
     }
 
     ~PanelBench() override
@@ -119,10 +121,8 @@ public:
     {
         if (!sim.open())
             return false;
-        window.setObjectName(QStringLiteral("MainWindow"));
-        auto *layout = new QVBoxLayout(&window);
         panel = new DeviceControlWidget(&window, sim.portLister());
-        layout->addWidget(panel);
+        window.layout()->addWidget(panel);
         receiver = panel->setupKeyMap();
         qApp->installEventFilter(receiver);
         connect(panel, &DeviceControlWidget::newTrace, this, &PanelBench::onNewTrace);
@@ -219,15 +219,22 @@ public:
     // modifier key the platform gives the modifiers before the event; QKeyEvent turns
     // them into those after it.
     void sendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                 bool autoRepeat = false)
+                 bool autoRepeat = false, const QString &text = QString())
     {
-        sendKeyTo(windowHandle(), type, key, modifiers, autoRepeat);
+        sendKeyTo(windowHandle(), type, key, modifiers, autoRepeat, text);
     }
     static void sendKeyTo(QObject *target, QEvent::Type type, int key,
-                          Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
+                          Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false,
+                          const QString &text = QString())
     {
-        QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+        QKeyEvent event(type, key, modifiers, text, autoRepeat);
         QCoreApplication::sendEvent(target, &event);
+    }
+    // Press and release, as one stroke of the key.
+    void strokeKey(int key)
+    {
+        sendKey(QEvent::KeyPress, key);
+        sendKey(QEvent::KeyRelease, key);
     }
 
     Instrument instrument;
