@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The instrument panel as the program shows it: inside a top-level widget named
@@ -124,6 +125,8 @@ public:
         panel = new DeviceControlWidget(&window, sim.portLister());
         window.layout()->addWidget(panel);
         receiver = panel->setupKeyMap();
+        if (onPanelBuilt)
+            onPanelBuilt();
         qApp->installEventFilter(receiver);
         connect(panel, &DeviceControlWidget::newTrace, this, &PanelBench::onNewTrace);
         QSignalSpy identified(&panel->device, &Device::newDeviceType);
@@ -236,6 +239,9 @@ public:
         sendKey(QEvent::KeyPress, key);
         sendKey(QEvent::KeyRelease, key);
     }
+
+    // Runs once the panel exists, before the instrument is identified.
+    std::function<void()> onPanelBuilt;
 
     Instrument instrument;
     SimulatedInstrument sim;
