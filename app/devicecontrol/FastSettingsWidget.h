@@ -25,9 +25,9 @@ public:
     // Disabled while no instrument is connected.
     void connectMediator(DeviceSignalMediator *mediator);
     // The controls that must not change during a recording or an instrument operation.
-    void setControlsEnabled(bool enabled);
+    Q_INVOKABLE void setControlsEnabled(bool enabled);
     // Refills the controller and console lists after the settings dialog changed them.
-    void reloadFromSettings();
+    Q_INVOKABLE void reloadFromSettings();
 
 public slots:
     // Shows the rows that the instrument type uses.
