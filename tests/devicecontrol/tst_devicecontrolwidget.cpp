@@ -38,6 +38,9 @@ bool controlsEnabled(const PanelBench &bench)
     return bench.button("startTraceButton")->isEnabled() && bench.child<QComboBox>("speedComboBox")->isEnabled();
 }
 
+// How a recording is asked for.
+enum StartBy { Button, InstrumentKey, Additional };
+
 // A fresh read of settings.ini.
 Settings savedSettings()
 {
@@ -203,18 +206,19 @@ void TestDeviceControlWidget::additionalTraceStartsAtOnce()
 void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart_data()
 {
     QTest::addColumn<int>("instrument");
-    QTest::addColumn<bool>("additional");
+    QTest::addColumn<int>("via");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("contour instrument, Start") << int(PanelBench::Contour) << false << true;
-    QTest::newRow("contour instrument in mode 2, Start") << int(PanelBench::ContourRoughness) << false << true;
-    QTest::newRow("contour instrument, additional trace") << int(PanelBench::Contour) << true << false;
-    QTest::newRow("profilometer, Start") << int(PanelBench::Profilometer) << false << false;
+    QTest::newRow("contour instrument, Start") << int(PanelBench::Contour) << int(Button) << true;
+    QTest::newRow("contour instrument, its start key") << int(PanelBench::Contour) << int(InstrumentKey) << true;
+    QTest::newRow("contour instrument in mode 2, Start") << int(PanelBench::ContourRoughness) << int(Button) << true;
+    QTest::newRow("contour instrument, additional trace") << int(PanelBench::Contour) << int(Additional) << false;
+    QTest::newRow("profilometer, Start") << int(PanelBench::Profilometer) << int(Button) << false;
 }
 
 void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart()
 {
     QFETCH(int, instrument);
-    QFETCH(bool, additional);
+    QFETCH(int, via);
     QFETCH(bool, runs);
     listMacros(); // makes the folder
     // Lowering: no packet of the simulated trace completes the step before its drive.
@@ -226,7 +230,13 @@ void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart()
     QVERIFY(bench.start());
 
     const qint64 pressed = bench.sim.elapsed();
-    emit bench.button(additional ? "additionalTracePushButton" : "startTraceButton")->released();
+    if (via == InstrumentKey) {
+        InstrumentMessages::ContourSample key = PanelBench::idleSample();
+        key.alarm = 2;
+        bench.sim.write(InstrumentMessages::dataPacket(key));
+    } else {
+        emit bench.button(via == Additional ? "additionalTracePushButton" : "startTraceButton")->released();
+    }
     // The recording does not wait for the macro.
     QVERIFY(bench.sim.waitForCommand("CS"));
     QVERIFY(bench.timeOf("CS") - pressed < 1000);
