@@ -56,14 +56,15 @@ inline void clickRow(EditableList *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
-// Renames in place: the editor opened on the entry, the text typed, Return.
+// Renames in place: the editor opened on the entry, the text entered, Return.
 inline void renameRow(EditableList *list, int row, const QString &text)
 {
     list->editItem(list->item(row));
     auto *editor = list->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor);
+    // Typed as a whole: QTest's key clicks know only Latin letters.
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    editor->insert(text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The list commits the edit from its event queue.
     QTRY_VERIFY(!list->viewport()->findChild<QLineEdit *>());
