@@ -134,6 +134,28 @@ inline void answerFileDialog(const QString &path, QStringList *captions = nullpt
     answerFileDialogs({path}, captions);
 }
 
+// Answers the next message boxes, one button each; keeps their titles and texts.
+inline void answerMessageBoxes(const QList<QMessageBox::StandardButton> &buttons, QStringList *texts = nullptr)
+{
+    if (buttons.isEmpty())
+        return;
+    onNextDialog([buttons, texts](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            qWarning() << "expected a message box, found" << w;
+            w->close();
+            return;
+        }
+        if (texts)
+            *texts << box->windowTitle() << box->text();
+        answerMessageBoxes(buttons.mid(1), texts);
+        if (QAbstractButton *b = box->button(buttons.first()))
+            b->click();
+        else
+            box->close();
+    });
+}
+
 // Answers the next message box with the button of the given role; keeps its texts.
 inline void answerMessageBox(QMessageBox::StandardButton button, QStringList *texts = nullptr,
                              bool tickCheckBox = false)
