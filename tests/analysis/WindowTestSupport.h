@@ -9,7 +9,10 @@
 #include "TraceFileFormat.h"
 #include "TraceSaver.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
