@@ -515,7 +515,12 @@ void ProfileAnalysisWidget::resetScale(bool appendedOnly)
         plot->yAxis->setRange(yRange);
     else if (appendedOnly)
         plot->yAxis->rescale(true);
-    replotMain();
+    // Batches come faster than a long curve is drawn: theirs are drawn together once
+    // the events queued so far are handled.
+    if (appendedOnly)
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    else
+        replotMain();
 }
 
 void ProfileAnalysisWidget::updateAxisLabels()
