@@ -17,6 +17,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -412,6 +413,23 @@ private slots:
         withTrace.release("consoleSettingsButton");
         QTest::qWait(30);
         QCOMPARE(prompt.titles, QStringList{"Система безопасности"});
+    }
+
+    void parametersButtonRunsTheParametersDialog()
+    {
+        storeSettings({{"device/device_type", 2}});
+        Open d;
+        bool helpButton = true;
+        ModalAnswers answers({[&helpButton](QDialog *dialog) {
+            helpButton = dialog->windowFlags() & Qt::WindowContextHelpButtonHint;
+            QVERIFY(dialog->findChild<QListWidget *>(QStringLiteral("enabledList")));
+            dialog->reject();
+        }});
+        d.release("paramsSettingsPushButton");
+        QCOMPARE(answers.titles, QStringList{"Настройки"});
+        QVERIFY(!helpButton);
+        // Gone once closed.
+        QVERIFY(!d.dialog->findChild<QListWidget *>(QStringLiteral("enabledList")));
     }
 
     void chosenHighPrecisionTraceWritesTheTable()
