@@ -3,6 +3,7 @@
 #include "ui_SettingsDialog.h"
 
 #include "AbstractTrace.h"
+#include "ConsoleControllerDialog.h"
 #include "DeviceSignalMediator.h"
 #include "Logger.h"
 #include "NonLinearityTableBuilder.h"
@@ -241,9 +242,12 @@ void SettingsDialog::openConsoleControllerDialog(int mode)
 {
     if (!checkServicePassword())
         return;
-    Q_UNUSED(mode)
-    // Opens the consoles (mode 0) or controllers (mode 1) editor with the trace copies and
-    // relays its setCurrentConsoleForAllTraces, once that editor exists.
+    auto *dialog = new ConsoleControllerDialog(mode, traces, this);
+    dialog->setWindowFlags(withoutHelpButton(dialog->windowFlags()));
+    connect(dialog, &ConsoleControllerDialog::setCurrentConsoleForAllTraces, this,
+            &SettingsDialog::setCurrentConsoleForAllTraces);
+    dialog->exec();
+    delete dialog;
 }
 
 QString SettingsDialog::nonLinearityFileStatus()

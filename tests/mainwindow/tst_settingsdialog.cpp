@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBox>
 
@@ -352,16 +353,24 @@ private slots:
         QTest::addColumn<QString>("typed"); // empty: the prompt is cancelled
         QTest::addColumn<QStringList>("dialogs");
         QTest::addColumn<bool>("passes");
+        QTest::addColumn<QString>("button");
         const QStringList prompt{"Система безопасности"};
         const QStringList refused{"Система безопасности", "Неверный пароль"};
-        QTest::newRow("profilometer") << 2 << QString() << QString() << QStringList() << true;
-        QTest::newRow("small profilometer") << 4 << QString() << QString() << QStringList() << true;
-        QTest::newRow("right password") << 0 << QString() << "8274" << prompt << true;
-        QTest::newRow("wrong password") << 1 << QString() << "8275" << refused << false;
-        QTest::newRow("only the whole text") << 0 << QString() << "82745" << refused << false;
-        QTest::newRow("cancelled") << 0 << QString() << QString() << prompt << false;
-        QTest::newRow("stored password") << 0 << "1111" << "1111" << prompt << true;
-        QTest::newRow("built-in one no longer") << 0 << "1111" << "8274" << refused << false;
+        const QString controllers = QStringLiteral("openControllerDialog");
+        QTest::newRow("profilometer") << 2 << QString() << QString() << QStringList() << true
+                                      << controllers;
+        QTest::newRow("small profilometer") << 4 << QString() << QString() << QStringList() << true
+                                            << controllers;
+        QTest::newRow("right password") << 0 << QString() << "8274" << prompt << true << controllers;
+        QTest::newRow("consoles, right password") << 1 << QString() << "8274" << prompt << true
+                                                  << "consoleButton";
+        QTest::newRow("wrong password") << 1 << QString() << "8275" << refused << false << controllers;
+        QTest::newRow("only the whole text") << 0 << QString() << "82745" << refused << false
+                                             << controllers;
+        QTest::newRow("cancelled") << 0 << QString() << QString() << prompt << false << controllers;
+        QTest::newRow("stored password") << 0 << "1111" << "1111" << prompt << true << controllers;
+        QTest::newRow("built-in one no longer") << 0 << "1111" << "8274" << refused << false
+                                                << controllers;
     }
     void serviceLockAsksOnlyForContourInstruments()
     {
@@ -370,6 +379,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, dialogs);
         QFETCH(bool, passes);
+        QFETCH(QString, button);
         QVariantMap values{{"device/device_type", type}};
         if (!storedPassword.isEmpty())
             values.insert("servise/service_password", storedPassword);
@@ -383,15 +393,35 @@ private slots:
                 handlers << (typed.isEmpty() ? ModalAnswers::Handler(rejectDialog) : typePassword(typed));
             if (dialogs.size() > 1)
                 handlers << closeMessage(wrongPasswordText);
+            // The editor itself, when the lock lets it open, is closed unanswered.
             ModalAnswers answers(handlers);
-            if (round == 0)
-                d.release("openControllerDialog");
-            else
+            QStringList expected = dialogs;
+            if (round == 0) {
+                d.release(button.toLatin1());
+                if (passes)
+                    expected << (button == "consoleButton" ? "Консоли" : "Контроллеры");
+            } else {
                 QCOMPARE(d.dialog->checkServicePassword(), passes);
+            }
             QTest::qWait(30);
-            QCOMPARE(answers.titles, dialogs);
+            QCOMPARE(answers.titles, expected);
         }
         QVERIFY(!readLog().contains(storedPassword.isEmpty() ? QStringLiteral("8274") : storedPassword));
+    }
+
+    void consoleEditorRelaysItsCurrentConsoleSignal()
+    {
+        storeSettings({{"device/device_type", 2}});
+        Open d;
+        QSignalSpy relayed(d.dialog.get(), &SettingsDialog::setCurrentConsoleForAllTraces);
+        ModalAnswers answers({[](QDialog *dialog) {
+            QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+            QMetaObject::invokeMethod(dialog, "setCurrentConsoleForAllTraces");
+            dialog->reject();
+        }});
+        d.release("openControllerDialog");
+        QCOMPARE(answers.titles, QStringList{"Контроллеры"});
+        QCOMPARE(relayed.count(), 1);
     }
 
     void probeCalibrationWithoutTracesWarnsWithoutPrompt()
