@@ -4,6 +4,7 @@
 #include "DeviceSignalMediator.h"
 #include "KeyReceiver.h"
 #include "Loader.h"
+#include "MacroFiles.h"
 #include "ProfileCalibrationDialog.h"
 #include "Settings.h"
 #include "ui_DeviceControlWidget.h"
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 namespace {
+
+const QString noMacro = QStringLiteral("Нет макроса");
 
 constexpr int startStepInterval = 10;  // ms between speed, filter, length and start
 constexpr int warningShowMs = 2000;
@@ -385,6 +388,11 @@ void DeviceControlWidget::onDeviceLost()
 
 void DeviceControlWidget::onStartTraceReleased()
 {
+    // A start that the running macro's record step asked for must not restart that macro:
+    // it would ask again at the same step, for ever.
+    const QString macro = Settings::instance().current_macross;
+    if (macro != noMacro && isContourInstrument(device.type()) && !device.isMacroStartRequest())
+        device.runMacros(loadMacro(macro));
     device.setSpeed(ui->speedComboBox->currentIndex());
     QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, &DeviceControlWidget::applyFilterStep);
 }

@@ -2,6 +2,7 @@
 
 #include "Device.h"
 #include "DeviceParameters.h"
+#include "KeyReceiver.h"
 #include "Types.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 class DataProvider;
 class DeviceSignalMediator;
-class KeyReceiver;
 class Loader;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
@@ -39,11 +39,11 @@ public:
     void connectMediator(DeviceSignalMediator *mediator);
     // Builds the key map and places the jog buttons by "device/alternative_managment";
     // returns the receiver to install on the application.
-    KeyReceiver *setupKeyMap();
-    void applyPressingPower(int needlePressing, int pressingPower);
+    Q_INVOKABLE KeyReceiver *setupKeyMap();
+    Q_INVOKABLE void applyPressingPower(int needlePressing, int pressingPower);
     // The read of a recorded trace has ended (or found no points).
-    void onTraceFinished();
-    void setFilterIndex(int index);
+    Q_INVOKABLE void onTraceFinished();
+    Q_INVOKABLE void setFilterIndex(int index);
 
     // A recording started from this panel is under way.
     bool isTracing() const { return tracing; }

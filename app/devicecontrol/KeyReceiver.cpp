@@ -73,7 +73,8 @@ bool KeyReceiver::onKeyRelease(QObject *watched, QKeyEvent *event)
     const bool inMainWindow = watched->objectName() == mainWindowWindowName;
     if (m_held.contains(key)) {
         // Whatever window it reaches, blocked or not: a jog key's press started a motion
-        // that only this release stops.
+        // that only this release stops. A held Return or Space is only let go unless its
+        // release is one the main window would have acted on anyway.
         QAbstractButton *button = m_held.take(key);
         release(button, isJogKey(key) || (inMainWindow && !signalsBlocked()));
         return true;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The instrument panel as the program shows it: inside a top-level widget named
@@ -103,6 +104,8 @@ public:
         sim.setProfileTrace(profileScript(5, 250, 3));
         Settings::instance().measurement_mode = instrument == ContourRoughness ? 2 : 0;
         Settings::instance().device_type = typeOf(instrument) == PROFILE ? CONTOUR : PROFILE;
+        window.setObjectName(QStringLiteral("MainWindow"));
+        new QVBoxLayout(&window);
     }
 
     ~PanelBench() override
@@ -119,11 +122,11 @@ public:
     {
         if (!sim.open())
             return false;
-        window.setObjectName(QStringLiteral("MainWindow"));
-        auto *layout = new QVBoxLayout(&window);
         panel = new DeviceControlWidget(&window, sim.portLister());
-        layout->addWidget(panel);
+        window.layout()->addWidget(panel);
         receiver = panel->setupKeyMap();
+        if (onPanelBuilt)
+            onPanelBuilt();
         qApp->installEventFilter(receiver);
         connect(panel, &DeviceControlWidget::newTrace, this, &PanelBench::onNewTrace);
         QSignalSpy identified(&panel->device, &Device::newDeviceType);
@@ -219,16 +222,26 @@ public:
     // modifier key the platform gives the modifiers before the event; QKeyEvent turns
     // them into those after it.
     void sendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                 bool autoRepeat = false)
+                 bool autoRepeat = false, const QString &text = QString())
     {
-        sendKeyTo(windowHandle(), type, key, modifiers, autoRepeat);
+        sendKeyTo(windowHandle(), type, key, modifiers, autoRepeat, text);
     }
     static void sendKeyTo(QObject *target, QEvent::Type type, int key,
-                          Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
+                          Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false,
+                          const QString &text = QString())
     {
-        QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+        QKeyEvent event(type, key, modifiers, text, autoRepeat);
         QCoreApplication::sendEvent(target, &event);
     }
+    // Press and release, as one stroke of the key.
+    void strokeKey(int key)
+    {
+        sendKey(QEvent::KeyPress, key);
+        sendKey(QEvent::KeyRelease, key);
+    }
+
+    // Runs once the panel exists, before the instrument is identified.
+    std::function<void()> onPanelBuilt;
 
     Instrument instrument;
     SimulatedInstrument sim;

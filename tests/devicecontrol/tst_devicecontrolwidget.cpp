@@ -1,5 +1,6 @@
 // The instrument panel over the simulated instruments: the start chain, stop, the speed
 // and length rules, the instrument's reports, calibration and the port going away.
+#include "MacroFiles.h"
 #include "PanelBench.h"
 #include "ProfileCalibrationDialog.h"
 #include "TestEnvironment.h"
@@ -37,6 +38,9 @@ bool controlsEnabled(const PanelBench &bench)
     return bench.button("startTraceButton")->isEnabled() && bench.child<QComboBox>("speedComboBox")->isEnabled();
 }
 
+// How a recording is asked for.
+enum StartBy { Button, InstrumentKey, Additional };
+
 // A fresh read of settings.ini.
 Settings savedSettings()
 {
@@ -58,6 +62,9 @@ private slots:
     void stopEndsTheRecordingAndUnlocksByType();
     void twoStartsWithinTheChainRecordOnce();
     void additionalTraceStartsAtOnce();
+    void selectedMacroRunsOnlyOnAContourStart_data();
+    void selectedMacroRunsOnlyOnAContourStart();
+    void macroRecordStepDoesNotRestartTheMacro();
     void panelFollowsTheInstrumentType_data() { addInstrumentRows(); }
     void panelFollowsTheInstrumentType();
 
@@ -194,6 +201,71 @@ void TestDeviceControlWidget::additionalTraceStartsAtOnce()
     Settings::instance().test_sensor_mode = false;
     bench.panel->onTraceFinished();
     QVERIFY(additional->isEnabled());
+}
+
+void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart_data()
+{
+    QTest::addColumn<int>("instrument");
+    QTest::addColumn<int>("via");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("contour instrument, Start") << int(PanelBench::Contour) << int(Button) << true;
+    QTest::newRow("contour instrument, its start key") << int(PanelBench::Contour) << int(InstrumentKey) << true;
+    QTest::newRow("contour instrument in mode 2, Start") << int(PanelBench::ContourRoughness) << int(Button) << true;
+    QTest::newRow("contour instrument, additional trace") << int(PanelBench::Contour) << int(Additional) << false;
+    QTest::newRow("profilometer, Start") << int(PanelBench::Profilometer) << int(Button) << false;
+}
+
+void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart()
+{
+    QFETCH(int, instrument);
+    QFETCH(int, via);
+    QFETCH(bool, runs);
+    listMacros(); // makes the folder
+    // Lowering: no packet of the simulated trace completes the step before its drive.
+    QVERIFY(saveMacro(QStringLiteral("lower"), {{2, -5}}));
+    Settings::instance().current_macross = QStringLiteral("lower");
+    PanelBench bench{PanelBench::Instrument(instrument)};
+    bench.sim.setContourTrace(PanelBench::contourScript(400, 5));
+    bench.sim.setProfileTrace(PanelBench::profileScript(400, 100, 5));
+    QVERIFY(bench.start());
+
+    const qint64 pressed = bench.sim.elapsed();
+    if (via == InstrumentKey) {
+        InstrumentMessages::ContourSample key = PanelBench::idleSample();
+        key.alarm = 2;
+        bench.sim.write(InstrumentMessages::dataPacket(key));
+    } else {
+        emit bench.button(via == Additional ? "additionalTracePushButton" : "startTraceButton")->released();
+    }
+    // The recording does not wait for the macro.
+    QVERIFY(bench.sim.waitForCommand("CS"));
+    QVERIFY(bench.timeOf("CS") - pressed < 1000);
+    QCOMPARE(bench.recordings, 1);
+    QTest::qWait(1300); // the macro's drive starts 1000 ms after its step
+    QCOMPARE(bench.count("DZ-"), runs ? 1 : 0);
+}
+
+void TestDeviceControlWidget::macroRecordStepDoesNotRestartTheMacro()
+{
+    listMacros();
+    QVERIFY(saveMacro(QStringLiteral("x then record"), {{1, 0.5}, {4, 0}}));
+    Settings::instance().current_macross = QStringLiteral("x then record");
+    PanelBench bench{PanelBench::Contour};
+    // The recording the Start begins carries x past the macro's target (500 µm) about
+    // 1.25 s later, after the macro's drive has started.
+    SimulatedInstrument::ContourTraceScript script = PanelBench::contourScript(600, 5);
+    for (int i = 0; i < script.samples.size(); ++i)
+        script.samples[i].word3 = quint32(2 * i);
+    bench.sim.setContourTrace(script);
+    QVERIFY(bench.start());
+
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QVERIFY(bench.sim.waitForCommand("DX-", 3000));
+    QVERIFY(bench.sim.waitForCommand("DX0", 3000));
+    QTest::qWait(5000 - 1500);
+    QCOMPARE(bench.count("DX-"), 1);
+    QCOMPARE(bench.count("CS"), 1);
+    QCOMPARE(bench.recordings, 1);
 }
 
 void TestDeviceControlWidget::panelFollowsTheInstrumentType()
