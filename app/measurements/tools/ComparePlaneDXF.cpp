@@ -104,7 +104,8 @@ void ComparePlaneDXF::onShapeAccepted()
     if (!shape)
         return;
     QPointer<ComparePlaneDXF> self(this);
-    searchBox = showSearchMessage();
+    showSearchMessage();
+    // Events ran: the tool may be gone, and with it everything it holds.
     if (!self)
         return;
     profile.clear();
@@ -132,8 +133,10 @@ QMessageBox *ComparePlaneDXF::showSearchMessage()
     box->setStandardButtons(QMessageBox::NoButton);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QPointer<QMessageBox> guard(box);
+    // Kept before any event runs, so a tool that goes meanwhile takes its box along.
+    searchBox = box;
     box->show();
+    QPointer<QMessageBox> guard(box);
     QCoreApplication::processEvents();
     return guard;
 }

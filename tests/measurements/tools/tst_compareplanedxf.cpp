@@ -253,7 +253,8 @@ private slots:
         for (int i = 0; i <= DxfReader::maxItems; ++i)
             many += DxfTestFiles::line(i, 0, i, 1);
         QTest::newRow("empty") << QByteArray() << QStringLiteral("нет элементов");
-        QTest::newRow("binary") << QByteArray("AutoCAD Binary DXF\r\n\x1a\0\x01\x02\x03", 25)
+        static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x01\x02\x03";
+        QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1)
                                 << QStringLiteral("нет элементов");
         QTest::newRow("without subclass markers")
             << DxfTestFiles::section("ENTITIES", DxfTestFiles::pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}))
@@ -328,23 +329,35 @@ private slots:
         QCOMPARE(drawingShapes(&w.plot), QVector<CompositeShape *>());
     }
 
-    void escapeAndClosingDuringTheSearchStopIt()
+    void goingDuringTheSearchStopsIt_data()
     {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("Escape, then the window closed") << true;
+        QTest::newRow("tool deleted, window stays") << false;
+    }
+    void goingDuringTheSearchStopsIt()
+    {
+        QFETCH(bool, closeWindow);
         auto *w = new DrawingWindow(1);
         w->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w->window));
+        const int items = w->plot.itemCount();
         QPointer<ComparePlaneDXF> tool = w->open(writeDrawing(QStringLiteral("moved.dxf"), outlineDrawing({0.3, -0.2}, 2)));
         QVERIFY(tool && tool->drawing());
 
-        // While the search shows its message: Escape, then the window goes.
+        // While the search shows its message.
         bool boxWasModal = false;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             boxWasModal = box && box->windowModality() == Qt::WindowModal && box->parentWidget() == &w->window
                 && box->buttons().isEmpty() && box->text() == QStringLiteral("Подборка наилучшей позиции...");
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w->plot, Qt::Key_Escape);
-            delete w;
-            w = nullptr;
+            if (closeWindow) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w->plot, Qt::Key_Escape);
+                delete w;
+                w = nullptr;
+            } else {
+                w->deleteMeasurement(tool->id());
+            }
         });
         const QPoint button = w->pixel((tool->drawing()->acceptButton()->topLeft->coords()
                                         + tool->drawing()->acceptButton()->bottomRight->coords()) / 2);
@@ -352,9 +365,16 @@ private slots:
         QMouseEvent press(QEvent::MouseButtonPress, button, plot->mapToGlobal(button), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &press);
-        QVERIFY(!w);
-        QVERIFY(!tool);
         QVERIFY(boxWasModal);
+        QVERIFY(!tool);
+        QVERIFY(!QApplication::activeModalWidget());
+        if (closeWindow) {
+            QVERIFY(!w);
+            return;
+        }
+        QVERIFY(w->window.findChildren<QMessageBox *>().isEmpty());
+        QCOMPARE(w->plot.itemCount(), items);
+        delete w;
     }
 };
 

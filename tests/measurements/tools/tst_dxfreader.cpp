@@ -396,7 +396,8 @@ private slots:
         }
         QCOMPARE(plot->itemCount(), 0);
 
-        QCOMPARE(read(QByteArray("AutoCAD Binary DXF\r\n\x1a\0\x01\x02", 26)).size(), 0);
+        static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x01\x02";
+        QCOMPARE(read(QByteArray(binary, sizeof binary - 1)).size(), 0);
         // Entities of a file without subclass markers are not read.
         QCOMPARE(read(section("ENTITIES", pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}))).size(), 0);
         QCOMPARE(plot->itemCount(), 0);
