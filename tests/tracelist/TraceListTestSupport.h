@@ -7,6 +7,7 @@
 #include "ProfileTrace.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
+#include "ModalAnswer.h"
 #include "TestEnvironment.h"
 #include "TraceList.h"
 
@@ -130,43 +131,3 @@ struct QuietInstrument
 
 } // namespace TraceListTestSupport
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
-
-namespace TraceListTestSupport {
-
-// Polls the event loop until `find` gives a widget (for at most 5 s), then hands it to
-// `act`: a way to answer a dialog or menu that a call is about to run modally. Deleting
-// the returned timer cancels the wait.
-inline QPointer<QTimer> whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *widget = find();
-        if (!widget && clock->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (widget)
-            act(widget);
-    });
-    timer->start(10);
-    return timer;
-}
-
-// The next modal dialog of class T.
-template <typename T>
-void onModal(std::function<void(T *)> act)
-{
-    whenShown([] { return qobject_cast<T *>(QApplication::activeModalWidget()); },
-              [act](QWidget *w) { act(static_cast<T *>(w)); });
-}
-
-} // namespace TraceListTestSupport

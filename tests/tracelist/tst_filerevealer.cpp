@@ -8,6 +8,7 @@
 #include <QUrl>
 
 using namespace TraceListTestSupport;
+using namespace ModalAnswer;
 
 // Stands in for the desktop's file manager on a private bus, keeping what it is asked.
 class FakeFileManager : public QObject

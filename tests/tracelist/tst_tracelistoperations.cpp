@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 using namespace TraceListTestSupport;
+using namespace ModalAnswer;
 
 namespace {
 
