@@ -10,6 +10,7 @@
 #include "ScopedTimer.h"
 #include "Settings.h"
 #include "TraceFileFormat.h"
+#include "UpdateListDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,7 +44,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->actionMacros->setVisible(false);
 
     connect(ui->actionProgramInfo, &QAction::triggered, this, &MainWindow::openInfoWindow);
-    // "Обновления" opens the release notes once their dialog exists.
+    connect(ui->actionUpdate, &QAction::triggered, this, &MainWindow::openUpdateListWindow);
     connect(ui->actionOpenTrace, &QAction::triggered, this, &MainWindow::openNewTrace);
     // "Макрос" (hidden) opens the macro editor once it exists.
     connect(ui->actionMeasurementHeight, &QAction::triggered, this, &MainWindow::openMacrosHeight);
@@ -144,6 +145,12 @@ void MainWindow::openInfoWindow()
 {
     InfoWindow window(this);
     window.exec();
+}
+
+void MainWindow::openUpdateListWindow()
+{
+    UpdateListDialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::openMacrosHeight()

@@ -36,6 +36,7 @@ public slots:
     void openNewTrace();
     void openMacrosHeight();
     void openInfoWindow();
+    void openUpdateListWindow();
     void printReport(FileType file_type);
     void onNewDeviceType(int type);
 

@@ -32,6 +32,8 @@ private slots:
     void keysInDialogsAndMenusStayThere();
     void keysInAnotherWindowStayThere();
     void closingATabRemovesIt();
+    void helpMenuDialogs();
+    void pointHeightMacroKeepsKeysWhileOpen();
 
 private:
     void showWindow();
@@ -212,6 +214,37 @@ void TestMainWindow::closingATabRemovesIt()
     emit tabs->tabCloseRequested(1);
     QCOMPARE(tabs->count(), 1);
     QTRY_VERIFY(contour.isNull());
+}
+
+void TestMainWindow::helpMenuDialogs()
+{
+    QStringList titles;
+    for (const char *name : {"actionProgramInfo", "actionUpdate"}) {
+        onModal<QDialog>([&titles](QDialog *dialog) {
+            titles << dialog->windowTitle();
+            dialog->reject();
+        });
+        window->findChild<QAction *>(name)->trigger();
+    }
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.at(0), QStringLiteral("О программе"));
+    QVERIFY(!titles.at(1).isEmpty());
+    QVERIFY(!window->findChild<QAction *>("actionHelp")->isVisible());
+}
+
+void TestMainWindow::pointHeightMacroKeepsKeysWhileOpen()
+{
+    showWindow();
+    bool controlWhileOpen = true;
+    onModal<QDialog>([&](QDialog *dialog) {
+        controlWhileOpen = !keyFilter.signalsBlocked();
+        dialog->reject();
+    });
+    window->findChild<QAction *>("actionMeasurementHeight")->trigger();
+    QVERIFY(!controlWhileOpen);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(controlAfterKey(window->windowHandle()));
 }
 
 ARDENTIX_TEST_MAIN(TestMainWindow)
