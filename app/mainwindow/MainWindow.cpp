@@ -3,10 +3,12 @@
 
 #include "AnalysisWidget.h"
 #include "DeviceSignalMediator.h"
+#include "FileDataProvider.h"
 #include "InfoWindow.h"
 #include "KeyControlGate.h"
 #include "Logger.h"
 #include "MacrosHeight.h"
+#include "ProfileAnalysisWidget.h"
 #include "ScopedTimer.h"
 #include "Settings.h"
 #include "TraceFileFormat.h"
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QTabBar>
 
@@ -27,6 +31,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , mediator(new DeviceSignalMediator(this))
+    , profileWidget(nullptr)
     , keyGate(nullptr)
 {
     initMainWindowResources();
@@ -36,7 +41,9 @@ MainWindow::MainWindow(QWidget *parent)
     keyGate = new KeyControlGate(this, [this] { return ui->tabWidget->currentIndex() <= 0; }, this);
     logger.log(INFO, "Start Programm");
 
-    // Tab 0, the profile window "ПРОФИЛЬ", is added here once that window exists.
+    profileWidget = new ProfileAnalysisWidget(mediator, this);
+    connect(this, &MainWindow::settingsChanged, profileWidget, &ProfileAnalysisWidget::settingsChanged);
+    ui->tabWidget->addTab(profileWidget, QStringLiteral("ПРОФИЛЬ"));
 
     onNewDeviceType(Settings::instance().device_type);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
@@ -52,6 +59,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionSaveToPointFormat, &QAction::triggered, this, &MainWindow::onSaveToPointFormat);
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, &MainWindow::onSaveToLocalFormat);
+
+    // A measurement asked for by the profile window opens a contour tab once the contour
+    // window exists (readyForMeasurement).
 
     connect(ui->tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::onTabCloseRequested);
     ui->tabWidget->setTabsClosable(true);
@@ -69,10 +79,15 @@ MainWindow::MainWindow(QWidget *parent)
     auto *report = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     connect(report, &QShortcut::activated, this, [this] { printReport(HTML); });
 
+    connect(profileWidget, &ProfileAnalysisWidget::lockButtons, this, &MainWindow::onLockButtons);
+    connect(profileWidget, &ProfileAnalysisWidget::unlockButtons, this, &MainWindow::onUnlockButtons);
     connect(mediator, &DeviceSignalMediator::newDeviceType, this, &MainWindow::onNewDeviceType);
-    // The profile window's instrument key filter goes on the application here, before
-    // the gate, which must see each key first.
+
+    // The gate goes on after the key filter, so it sees each key first.
+    if (profileWidget->keyReceiver)
+        qApp->installEventFilter(profileWidget->keyReceiver);
     qApp->installEventFilter(keyGate);
+    keyGate->setReceiver(profileWidget->keyReceiver);
 }
 
 MainWindow::~MainWindow()
@@ -137,8 +152,35 @@ void MainWindow::printReport(FileType file_type)
 {
     const KeyControlGate::Hold hold(keyGate);
     logger.log(INFO, "Saving report");
+    if (profileWidget->traces().isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка печати отчёта"),
+                             QStringLiteral("Нет трасс для сохранения отчёта"), QMessageBox::Ok);
+        return;
+    }
+    if (!ensureControllerName())
+        return;
     if (auto *tab = qobject_cast<AnalysisWidget *>(ui->tabWidget->currentWidget()))
         tab->printReport(this, file_type);
+}
+
+bool MainWindow::ensureControllerName()
+{
+    Settings &settings = Settings::instance();
+    if (!settings.controllers.isEmpty())
+        return true;
+    bool ok = false;
+    const QString name = QInputDialog::getItem(this, QStringLiteral("Контроллер"), QStringLiteral("Имя контролёра"),
+                                               settings.controllers,
+                                               settings.controllers.indexOf(settings.current_controller_name),
+                                               false, &ok);
+    if (!ok)
+        return false;
+    settings.current_controller_name = name;
+    settings.controllers.append(name);
+    settings.save();
+    // Only the profile window shows the controller; the contour tabs are not refreshed.
+    profileWidget->settingsChanged();
+    return true;
 }
 
 void MainWindow::openInfoWindow()
@@ -192,5 +234,6 @@ void MainWindow::openNewTrace()
     const int type = traceTypeOfFile(path);
     if (type < 0)
         return;
-    // The reading goes to the profile window once it exists.
+    profileWidget->setDataProvider(new FileDataProvider(path));
+    profileWidget->startReading(E_ANALYSIS_TYPE(type));
 }

@@ -9,6 +9,7 @@
 class AbstractTrace;
 class DeviceSignalMediator;
 class KeyControlGate;
+class ProfileAnalysisWidget;
 
 namespace Ui {
 class MainWindow;
@@ -24,6 +25,8 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    ProfileAnalysisWidget *profileAnalysisWidget() const { return profileWidget; }
 
     // The type a trace file's first line names, as the file reader reads it; CONTOUR for
     // a file that names none; -1 when the file cannot be opened.
@@ -50,8 +53,11 @@ private:
     void onUnlockButtons();
     void updateWindowTitle(int type);
     QString askTraceFilePath();
+    // Asks for the controller's name while the settings list none; false when cancelled.
+    bool ensureControllerName();
 
     Ui::MainWindow *ui;
     DeviceSignalMediator *mediator;
+    ProfileAnalysisWidget *profileWidget;
     KeyControlGate *keyGate;
 };

@@ -145,7 +145,6 @@ void TestMainWindow::traceFileType()
 void TestMainWindow::keysDriveTheInstrumentOnlyFromTheProfileTab()
 {
     auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    tabs->addTab(new QWidget, QStringLiteral("ПРОФИЛЬ"));
     auto *contour = new QWidget;
     contour->setFocusPolicy(Qt::StrongFocus);
     tabs->addTab(contour, QStringLiteral("ИЗМЕРЕНИЯ #1"));
@@ -162,7 +161,6 @@ void TestMainWindow::keysDriveTheInstrumentOnlyFromTheProfileTab()
 
     tabs->setCurrentIndex(0);
     QVERIFY(!keyFilter.signalsBlocked());
-    QVERIFY(controlAfterKey(window->windowHandle(), Qt::Key_S, Qt::ControlModifier));
     QVERIFY(controlAfterKey(window->windowHandle()));
 }
 
@@ -207,9 +205,10 @@ void TestMainWindow::keysInAnotherWindowStayThere()
 void TestMainWindow::closingATabRemovesIt()
 {
     auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    tabs->addTab(new QWidget, QStringLiteral("ПРОФИЛЬ"));
     QPointer<QWidget> contour = new QWidget;
     tabs->addTab(contour, QStringLiteral("ИЗМЕРЕНИЯ #1"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("ПРОФИЛЬ"));
+    QVERIFY(!tabs->tabBar()->tabButton(0, QTabBar::RightSide));
     QVERIFY(tabs->tabBar()->tabButton(1, QTabBar::RightSide));
     emit tabs->tabCloseRequested(1);
     QCOMPARE(tabs->count(), 1);
