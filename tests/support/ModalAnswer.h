@@ -33,9 +33,9 @@ inline QPointer<QTimer> whenShown(std::function<QWidget *()> find, std::function
 
 // The next modal dialog of class T.
 template <typename T>
-void onModal(std::function<void(T *)> act)
+QPointer<QTimer> onModal(std::function<void(T *)> act)
 {
-    whenShown([] { return qobject_cast<T *>(QApplication::activeModalWidget()); },
+    return whenShown([] { return qobject_cast<T *>(QApplication::activeModalWidget()); },
               [act](QWidget *w) { act(static_cast<T *>(w)); });
 }
 
