@@ -207,17 +207,17 @@ void TestMainWindowCommands::menuBarIsOffWhileReadingButReportsStillStart()
     connect(profile, &ProfileAnalysisWidget::lockButtons, this, [&] {
         menuBarDuringReading << window->menuBar()->isEnabled();
         // Ctrl+P while the file is read still starts a report (of the finished traces:
-        // none yet, so nothing is asked).
-        QTimer::singleShot(0, this, [&] {
-            QApplication::setActiveWindow(window.get());
-            const int before = logText().count("Saving report");
-            QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
-            reportsDuringReading = logText().count("Saving report") - before;
-            menuBarDuringReading << profile->isReadingRunning() << window->menuBar()->isEnabled();
-        });
+        // none yet, so the report is refused).
+        QApplication::setActiveWindow(window.get());
+        const int before = logText().count("Saving report");
+        QPointer<QTimer> refusal = onModal<QMessageBox>([](QMessageBox *box) { box->accept(); });
+        QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        delete refusal;
+        reportsDuringReading = logText().count("Saving report") - before;
+        menuBarDuringReading << window->menuBar()->isEnabled();
     });
     openThroughMenu(path);
-    QCOMPARE(menuBarDuringReading, (QList<bool>{false, true, false}));
+    QCOMPARE(menuBarDuringReading, (QList<bool>{false, false}));
     QCOMPARE(reportsDuringReading, 1);
     QVERIFY(window->menuBar()->isEnabled());
 }
