@@ -37,10 +37,12 @@ signals:
 
 public slots:
     void openNewTrace();
+    void openMacrosCreator();
     void openMacrosHeight();
     void openInfoWindow();
     void openUpdateListWindow();
     void printReport(FileType file_type);
+    void openSettings();
     void onNewDeviceType(int type);
 
 private:
