@@ -85,17 +85,22 @@ MainWindow::MainWindow(QWidget *parent)
     connect(profileWidget, &ProfileAnalysisWidget::unlockButtons, this, &MainWindow::onUnlockButtons);
     connect(mediator, &DeviceSignalMediator::newDeviceType, this, &MainWindow::onNewDeviceType);
 
-    // The gate goes on after the key filter, so it sees each key first.
-    if (profileWidget->keyReceiver)
-        qApp->installEventFilter(profileWidget->keyReceiver);
-    qApp->installEventFilter(keyGate);
-    keyGate->setReceiver(profileWidget->keyReceiver);
+    installKeyReceiver(profileWidget->keyReceiver);
 }
 
 MainWindow::~MainWindow()
 {
     logger.log(INFO, "End programm");
     delete ui;
+}
+
+void MainWindow::installKeyReceiver(QObject *receiver)
+{
+    // The gate goes on after the key filter, so it sees each key first.
+    if (receiver)
+        qApp->installEventFilter(receiver);
+    qApp->installEventFilter(keyGate);
+    keyGate->setReceiver(receiver);
 }
 
 void MainWindow::updateWindowTitle(int type)
