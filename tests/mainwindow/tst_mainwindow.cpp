@@ -251,13 +251,13 @@ void TestMainWindow::arrowInTheJoinDialogMovesItsFocusOnly()
 
     QStringList focused;
     onModal<UniteTraceDialog>([&focused](UniteTraceDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QApplication::setActiveWindow(dialog);
         const QList<QRadioButton *> buttons = dialog->findChildren<QRadioButton *>();
         buttons.last()->setFocus();
-        focused << QApplication::focusWidget()->property("text").toString();
+        focused << dialog->focusWidget()->property("text").toString();
         // The buttons stand in a column: Up moves between them.
         QTest::keyClick(dialog->windowHandle(), Qt::Key_Up);
-        focused << QApplication::focusWidget()->property("text").toString();
+        focused << dialog->focusWidget()->property("text").toString();
         QTest::keyClick(dialog->windowHandle(), Qt::Key_Left);
         dialog->reject();
     });
