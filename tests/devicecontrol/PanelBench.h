@@ -144,9 +144,25 @@ public:
                     5000))
                 return false;
         }
+        // The set-up after identification ("CM" … speed) may still be on its way on a busy
+        // machine: what follows the clear must be the test's own commands only.
+        if (!QTest::qWaitFor([&] { return setupReceived(); }, 5000))
+            return false;
         QTest::qWait(50);
         sim.clearReceived();
         return true;
+    }
+
+    bool setupReceived() const
+    {
+        bool sawSetup = false;
+        for (const SimulatedInstrument::Command &c : sim.commands()) {
+            if (c.bytes == "CM")
+                sawSetup = true;
+            else if (sawSetup && (c.bytes.startsWith("PS") || c.bytes.startsWith("SX")))
+                return true;
+        }
+        return false;
     }
 
     void onNewTrace(DataProvider *p, E_ANALYSIS_TYPE type)
