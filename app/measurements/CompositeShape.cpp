@@ -8,23 +8,26 @@
 #include <QDebug>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
+// The two positions that span a line, ellipse or arc item; null for other items.
+std::pair<QCPItemPosition *, QCPItemPosition *> spanningPositions(QCPAbstractItem *item)
+{
+    if (auto *line = qobject_cast<QCPItemLine *>(item))
+        return {line->start, line->end};
+    if (auto *ellipse = qobject_cast<QCPItemEllipse *>(item))
+        return {ellipse->topLeft, ellipse->bottomRight};
+    if (auto *arc = qobject_cast<QCPItemArc *>(item))
+        return {arc->topLeft, arc->bottomRight};
+    return {nullptr, nullptr};
+}
+
 QRectF itemRect(QCPAbstractItem *item)
 {
-    QCPItemPosition *a = nullptr;
-    QCPItemPosition *b = nullptr;
-    if (auto *line = qobject_cast<QCPItemLine *>(item)) {
-        a = line->start;
-        b = line->end;
-    } else if (auto *ellipse = qobject_cast<QCPItemEllipse *>(item)) {
-        a = ellipse->topLeft;
-        b = ellipse->bottomRight;
-    } else if (auto *arc = qobject_cast<QCPItemArc *>(item)) {
-        a = arc->topLeft;
-        b = arc->bottomRight;
-    } else if (auto *rect = qobject_cast<QCPItemRect *>(item)) {
+    auto [a, b] = spanningPositions(item);
+    if (auto *rect = qobject_cast<QCPItemRect *>(item)) {
         a = rect->topLeft;
         b = rect->bottomRight;
     }
@@ -139,18 +142,7 @@ void CompositeShape::moveTo(const QPointF &p)
 {
     const QPointF d = p - mOrigin;
     for (QCPAbstractItem *item : qAsConst(mItems)) {
-        QCPItemPosition *a = nullptr;
-        QCPItemPosition *b = nullptr;
-        if (auto *line = qobject_cast<QCPItemLine *>(item)) {
-            a = line->start;
-            b = line->end;
-        } else if (auto *ellipse = qobject_cast<QCPItemEllipse *>(item)) {
-            a = ellipse->topLeft;
-            b = ellipse->bottomRight;
-        } else if (auto *arc = qobject_cast<QCPItemArc *>(item)) {
-            a = arc->topLeft;
-            b = arc->bottomRight;
-        }
+        const auto [a, b] = spanningPositions(item);
         if (!a)
             continue;
         a->setCoords(a->coords() + d);
