@@ -4,6 +4,7 @@
 // and answers to the window's modal dialogs.
 
 #include "FileDataProvider.h"
+#include "ModalAnswer.h"
 #include "ProfileAnalysisWidget.h"
 #include "ProfileTrace.h"
 #include "TraceFileFormat.h"
@@ -24,6 +25,8 @@
 #include <functional>
 
 namespace WindowTestSupport {
+
+using ModalAnswer::typeFileName;
 
 // A profile of n points 2.5 µm apart: a sine of the given amplitude and wavelength (µm)
 // on a slow slope, as a roughness-like trace.
@@ -96,17 +99,6 @@ inline void onNextDialog(std::function<void(QWidget *)> handler)
         handler(dialog);
     });
     timer->start();
-}
-
-// Types an absolute path into the file name field and accepts. (selectFile leaves the
-// field alone while it has the focus.)
-inline void typeFileName(QFileDialog *dialog, const QString &path)
-{
-    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        edit->setText(path);
-    else
-        dialog->selectFile(path);
-    static_cast<QDialog *>(dialog)->accept();
 }
 
 // Answers the next file dialogs, one path each (empty: cancel); keeps their captions.

@@ -127,8 +127,7 @@ void TestMainWindowCommands::openThroughMenu(const QString &path)
 {
     QSignalSpy unlocked(window->profileAnalysisWidget(), &ProfileAnalysisWidget::unlockButtons);
     onModal<QFileDialog>([path](QFileDialog *dialog) {
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        typeFileName(dialog, path);
     });
     window->findChild<QAction *>("actionOpenTrace")->trigger();
     QVERIFY(unlocked.wait(30000));

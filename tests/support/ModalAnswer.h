@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +39,17 @@ QPointer<QTimer> onModal(std::function<void(T *)> act)
 {
     return whenShown([] { return qobject_cast<T *>(QApplication::activeModalWidget()); },
               [act](QWidget *w) { act(static_cast<T *>(w)); });
+}
+
+// Types an absolute path into a file dialog's name field and accepts. (selectFile leaves
+// the field alone while it has the focus, so the dialog would stay open.)
+inline void typeFileName(QFileDialog *dialog, const QString &path)
+{
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
+    else
+        dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
 }
 
 } // namespace ModalAnswer

@@ -4,6 +4,7 @@
 #include "DxfReader.h"
 #include "DxfTestFiles.h"
 #include "MeasurementHarness.h"
+#include "ModalAnswer.h"
 #include "QCPItemArc.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
@@ -64,8 +65,7 @@ void answerFileDialog(const QString &path)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        ModalAnswer::typeFileName(dialog, path);
     });
 }
 
