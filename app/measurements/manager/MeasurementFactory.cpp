@@ -1,6 +1,7 @@
 #include "MeasurementFactory.h"
 
 #include "Measurement.h"
+#include "ContourToolRows.h"
 
 #include <QDebug>
 
@@ -40,5 +41,7 @@ Measurement *MeasurementFactory::createLine(E_MEASUREMENTS code, Plot *plot,
 MeasurementFactory MeasurementFactory::standard()
 {
     // Each tool class adds its row here as it is written.
-    return MeasurementFactory();
+    MeasurementFactory factory;
+    addContourToolRows(factory);
+    return factory;
 }

@@ -1,0 +1,14 @@
+#include "ContourToolRows.h"
+
+#include "DistanceMeasurement.h"
+#include "MeasurementFactory.h"
+
+void addContourToolRows(MeasurementFactory &f)
+{
+    using E = E_MEASUREMENTS;
+    f.add(E::VERTICAL_DISTANCE, [](const ToolArguments &a) { return new VerticalDistanceMeasurement(a.plot); });
+    f.add(E::HORIZONTAL_DISTANCE, [](const ToolArguments &a) { return new HorizontalDistanceMeasurement(a.plot); });
+    f.add(E::MAX_MIN_DISTANCE, [](const ToolArguments &a) { return new MaxMinDistanceMeasurement(a.plot); });
+    f.add(E::DIRECT_DISTANCE, [](const ToolArguments &a) { return new DirectDistanceMeasurement(a.plot); });
+    f.add(E::MEAN_HEIGHT, [](const ToolArguments &a) { return new MeanHeightMeasurement(a.plot); });
+}
