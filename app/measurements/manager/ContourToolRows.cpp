@@ -1,7 +1,10 @@
 #include "ContourToolRows.h"
 
 #include "AngleMeasurement.h"
+#include "AgTextPlacement.h"
 #include "DistanceMeasurement.h"
+#include "ExtremePointMeasurement.h"
+#include "LayFlatMeasurement.h"
 #include "MeasurementFactory.h"
 
 void addContourToolRows(MeasurementFactory &f)
@@ -15,4 +18,9 @@ void addContourToolRows(MeasurementFactory &f)
     f.add(E::VERTICAL_ANGLE, [](const ToolArguments &a) { return new VerticalAngleMeasurement(a.plot); });
     f.add(E::HORIZONTAL_ANGLE, [](const ToolArguments &a) { return new HorizontalAngleMeasurement(a.plot); });
     f.add(E::REGULAR_ANGLE, [](const ToolArguments &a) { return new RegularAngleMeasurement(a.plot); });
+    f.add(E::FIND_MAX_POINT, [](const ToolArguments &a) { return new FindMaxPoint(a.plot); });
+    f.add(E::FIND_MIN_POINT, [](const ToolArguments &a) { return new FindMinPoint(a.plot); });
+    f.add(E::TEXT_PLACEMENT, [](const ToolArguments &a) { return new AgTextPlacement(a.window, a.plot); });
+    f.add(E::LAY_FLAT_BY_ONE, [](const ToolArguments &a) { return new LayFlatByOneMeasurement(a.plot); });
+    f.add(E::LAY_FLAT_BY_TWO, [](const ToolArguments &a) { return new LayFlatByTwoMeasurement(a.plot); });
 }
