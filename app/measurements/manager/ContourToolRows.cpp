@@ -2,6 +2,7 @@
 
 #include "AngleMeasurement.h"
 #include "AgTextPlacement.h"
+#include "ConstructionElements.h"
 #include "DistanceMeasurement.h"
 #include "ExtremePointMeasurement.h"
 #include "LayFlatMeasurement.h"
@@ -23,4 +24,13 @@ void addContourToolRows(MeasurementFactory &f)
     f.add(E::TEXT_PLACEMENT, [](const ToolArguments &a) { return new AgTextPlacement(a.window, a.plot); });
     f.add(E::LAY_FLAT_BY_ONE, [](const ToolArguments &a) { return new LayFlatByOneMeasurement(a.plot); });
     f.add(E::LAY_FLAT_BY_TWO, [](const ToolArguments &a) { return new LayFlatByTwoMeasurement(a.plot); });
+    f.add(E::CLICK_HORIZONTAL_LINE, [](const ToolArguments &a) { return new ClickHorizontalLine(a.plot); });
+    f.add(E::CLICK_VERTICAL_LINE, [](const ToolArguments &a) { return new ClickVerticalLine(a.plot); });
+    f.add(E::CLICK_DOUBLE_LINE, [](const ToolArguments &a) { return new ClickDoubleLine(a.plot); });
+    f.add(E::CLICK_POINT, [](const ToolArguments &a) { return new ClickPoint(a.plot); });
+    f.add(E::MIDDLE_POINT, [](const ToolArguments &a) { return new MiddlePoint(a.plot); });
+    f.add(E::CLICK_PERPENDICULAR_LINE, [](const ToolArguments &a) { return new ClickPerpendicularLine(a.plot); });
+    f.addLine(E::CLICK_HORIZONTAL_LINE, [](Plot *p, const QVector<double> &c) { return new ClickHorizontalLine(p, c); });
+    f.addLine(E::CLICK_VERTICAL_LINE, [](Plot *p, const QVector<double> &c) { return new ClickVerticalLine(p, c); });
+    f.addLine(E::CLICK_DOUBLE_LINE, [](Plot *p, const QVector<double> &c) { return new ClickDoubleLine(p, c); });
 }
