@@ -139,6 +139,37 @@ private slots:
         QVERIFY(qAbs(tool->label()->position->coords().y() - labelMm.y() * 1000) < 1e-6);
     }
 
+    // The end taken on a snap point refers to that point's curve; when its tool goes,
+    // the end stays where its own snap point was drawn.
+    void heightOnAnotherToolsSnapPointSurvivesItsDeletion()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        SyntheticContours::step(&x, &z);
+        AdaptiveCurve *c = f.addContour(x, z);
+        f.choose(E_MEASUREMENTS::MIDDLE_POINT);
+        f.click(f.pointPixel(c, indexAt(2.0)));
+        f.click(f.pointPixel(c, indexAt(9.0)));
+        Measurement *middle = f.manager->measurements().value(0);
+        const QPointF snap = middle->reperPoints()[0]->position();
+        // Off the trace: the trace at x = 5.5 is on the upper land.
+        QCOMPARE(snap, QPointF(5.5, (z[indexAt(2.0)] + z[indexAt(9.0)]) / 2));
+
+        f.choose(E_MEASUREMENTS::VERTICAL_DISTANCE);
+        f.click(f.pointPixel(c, indexAt(1.0)));
+        f.click(f.pixel(snap));
+        f.click(f.pixel(QPointF(7, 0.6)));
+        Measurement *height = f.manager->measurements().value(1);
+        QVERIFY(height->isFinished());
+        const double expected = snap.y() - z[indexAt(1.0)];
+        QVERIFY2(qAbs(height->value() - expected) < 1e-12, qPrintable(QString::number(height->value())));
+
+        f.manager->deleteMeasurement(middle->id());
+        height->recalculate();
+        QVERIFY(qAbs(height->value() - expected) < 1e-12);
+        QCOMPARE(height->reperPoints()[1]->position(), snap);
+    }
+
     void greatestHeightOverTheFlank()
     {
         ContourPlotFixture f;
