@@ -64,9 +64,11 @@ QString AngleMeasurement::angleText(double degrees, bool inDegrees)
 {
     if (inDegrees)
         return QString::number(degrees, 'f', 4) + QStringLiteral("°");
-    const double d = std::floor(degrees);
-    const long long seconds = (long long)std::floor((degrees - d) * 3600);
-    return QString::number((long long)d) + QStringLiteral("° ") + QString::number(seconds / 60)
+    // Whole seconds, never rounded up; a fit's last-digit noise below a micro-second
+    // of arc does not turn an exact 60° into 59° 59' 59''.
+    const long long total = (long long)std::floor(degrees * 3600 + 1e-6);
+    const long long seconds = total % 3600;
+    return QString::number(total / 3600) + QStringLiteral("° ") + QString::number(seconds / 60)
         + QStringLiteral("' ") + QString::number(seconds % 60) + QStringLiteral("''");
 }
 
@@ -102,9 +104,11 @@ bool AngleMeasurement::fitRange(int i, QPointF *point, QPointF *direction) const
     const quint64 end = qMin(s.end, quint64(data->size()));
     if (s.begin >= end)
         return false;
-    const Algos::Line line = Algos::fitLine(data->constBegin() + int(s.begin), data->constBegin() + int(end));
-    *point = line.point;
-    *direction = QPointF(line.direction.x(), line.direction.y());
+    // Double precision: the shown seconds are the stretch's, not the float's.
+    const auto fit = Algos::orthogonalRegression(data->constBegin() + int(s.begin),
+                                                 data->constBegin() + int(end));
+    *point = fit.first;
+    *direction = fit.second;
     const double length = std::hypot(direction->x(), direction->y());
     if (!finite(*point) || !std::isfinite(length) || length == 0)
         return false;

@@ -61,7 +61,8 @@ private slots:
         const QPointF q = f.dataPoint(c, last);
         f.click(f.pixel(q + labelOffset));
         QVERIFY(tool->isFinished());
-        QVERIFY2(qAbs(tool->value() - expected) < 1e-4, qPrintable(QString::number(tool->value())));
+        QVERIFY2(qAbs(tool->value() - expected) < 1e-9, qPrintable(QString::number(tool->value())));
+        QCOMPARE(tool->valueText(), QString::number(expected) + QStringLiteral("° 0' 0''"));
         // On a straight stretch the foot of the perpendicular from the last point is that point.
         QVERIFY(std::hypot(tool->vertex().x() - q.x(), tool->vertex().y() - q.y()) < 1e-5);
         QCOMPARE(tool->reperPoints()[0]->position(), tool->vertex());
@@ -144,6 +145,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("half degree") << 30.5 << false << QStringLiteral("30° 30' 0''");
         QTest::newRow("never rounded up") << 89.99999 << false << QStringLiteral("89° 59' 59''");
+        QTest::newRow("exact angle with fit noise") << 59.99999999999999 << false << QStringLiteral("60° 0' 0''");
         QTest::newRow("decimal degrees") << 30.25 << true << QStringLiteral("30.2500°");
     }
     void angleTexts()
