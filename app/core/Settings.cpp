@@ -200,6 +200,8 @@ void Settings::load()
     scale_z_resolution = readInt("servise/scale_z_resolution", 2);
     scale_r_resolution = readInt("servise/scale_r_resolution", 2);
     is_developer_mode = readBool("servise/is_developer_mode", false);
+    service_password = readText("servise/service_password", QStringLiteral("8274"));
+    developer_mode_code = readText("servise/developer_mode_code", QStringLiteral("962"));
     is_disabled_gauss_filter = readBool("servise/is_disabled_gauss_filter", true);
     is_disabled_radius_elimination = readBool("servise/is_disabled_radius_elimination", true);
     sensor_number = readInt("servise/sensor_number", 1);
@@ -282,6 +284,8 @@ void Settings::save()
     put("servise/scale_z_resolution", scale_z_resolution);
     put("servise/scale_r_resolution", scale_r_resolution);
     put("servise/is_developer_mode", is_developer_mode);
+    put("servise/service_password", service_password);
+    put("servise/developer_mode_code", developer_mode_code);
     put("servise/is_disabled_gauss_filter", is_disabled_gauss_filter);
     put("servise/is_disabled_radius_elimination", is_disabled_radius_elimination);
     put("servise/sensor_number", sensor_number);

@@ -88,6 +88,10 @@ public:
     int scale_z_resolution = 2;
     int scale_r_resolution = 2;
     bool is_developer_mode = false;
+    // The service lock's password and the code that switches developer mode on; kept
+    // here so a site can change them without a new build.
+    QString service_password = QStringLiteral("8274");
+    QString developer_mode_code = QStringLiteral("962");
     bool is_disabled_gauss_filter = true;
     bool is_disabled_radius_elimination = true;
     int sensor_number = 1;

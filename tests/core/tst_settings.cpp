@@ -61,6 +61,8 @@ QMap<QString, QString> expectedDefaults()
         {"servise/scale_z_resolution", "2"},
         {"servise/scale_r_resolution", "2"},
         {"servise/is_developer_mode", "false"},
+        {"servise/service_password", "8274"},
+        {"servise/developer_mode_code", "962"},
         {"servise/is_disabled_gauss_filter", "true"},
         {"servise/is_disabled_radius_elimination", "true"},
         {"servise/sensor_number", "1"},
@@ -161,6 +163,8 @@ void TestSettings::changedValuesSurviveSaveAndLoad()
     s.device_type = 4;
     s.power_pressing = 3;
     s.factory_name = Cyr("ООО «Контур», цех №2");
+    s.service_password = QStringLiteral("1111");
+    s.developer_mode_code = QStringLiteral("0451");
     s.default_trace_file_name = Cyr("Вал 12");
     s.is_disabled_gauss_filter = false;
     s.needle_pressing = 0;
@@ -203,6 +207,8 @@ void TestSettings::changedValuesSurviveSaveAndLoad()
     QCOMPARE(r.device_type, 4);
     QCOMPARE(r.power_pressing, 3);
     QCOMPARE(r.factory_name, s.factory_name);
+    QCOMPARE(r.service_password, QStringLiteral("1111"));
+    QCOMPARE(r.developer_mode_code, QStringLiteral("0451"));
     QCOMPARE(r.default_trace_file_name, s.default_trace_file_name);
     QCOMPARE(r.is_disabled_gauss_filter, false);
     QCOMPARE(r.needle_pressing, 0);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMetaType>
+
+// Codes of the contour window's measurement tools, as the tool buttons choose them.
+enum class E_MEASUREMENTS : int {
+    VERTICAL_DISTANCE = 0,
+    HORIZONTAL_DISTANCE = 1,
+    MAX_MIN_DISTANCE = 2,
+    DIRECT_DISTANCE = 3,
+    VERTICAL_ANGLE = 4,
+    HORIZONTAL_ANGLE = 5,
+    REGULAR_ANGLE = 6,
+    REGULAR_RADIUS = 7,
+    ARCS_RADIUS = 8,
+    LAY_FLAT_BY_ONE = 9,
+    LAY_FLAT_BY_TWO = 10,
+    MEAN_HEIGHT = 11,
+    RMSE = 12,
+    RDE = 13,
+    RDE_SPECIFIED = 14,
+    RDE_FILTER = 15,
+    RDE_BY_TWO_SEGMENT = 16,
+    RDE_FILTER_BY_TWO_SEGMENT = 17,
+    RDE_WITH_POLAR_GRAPH = 18,
+    DERIVATION_1 = 19,
+    DERIVATION_2 = 20,
+    RA = 21,
+    RZ = 22,
+    CIRCUMF_AG = 23,
+    CIRCUMF_AG_SPECIFIED = 24,
+    CLICK_HORIZONTAL_LINE = 25,
+    CLICK_VERTICAL_LINE = 26,
+    CLICK_DOUBLE_LINE = 27,
+    CLICK_POINT = 28,
+    MIDDLE_POINT = 29,
+    AVERAGE_DIAMETER = 30,
+    FIND_MAX_POINT = 31,
+    FIND_MIN_POINT = 32,
+    TEXT_PLACEMENT = 33,
+    COMPARE_PLANE_DXF = 34,
+    ERROR_PLANE = 35,
+    CLICK_PERPENDICULAR_LINE = 36,
+    NONE = 37,
+    PROFILE_PARAMETER = 38,
+};
+Q_DECLARE_METATYPE(E_MEASUREMENTS)

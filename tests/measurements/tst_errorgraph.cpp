@@ -1,0 +1,185 @@
+#include "AdaptiveCurve.h"
+#include "Constants.h"
+#include "ErrorGraph.h"
+#include "MeasurementPlotFixture.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+
+#include <QVector2D>
+
+namespace {
+
+// A graph whose axis line 0 runs from (20, 40) to (40, 40) and axis line 1 from
+// (20, 40) up to (20, 60), with a curve of five points 2 units above the reference
+// points on y = 40.
+struct Graph : MeasurementPlotFixture
+{
+    explicit Graph(bool withSource = true)
+        : graph(&plot)
+    {
+        graph.axisStart[0] = QVector2D(20, 40);
+        graph.axisEnd[0] = QVector2D(40, 40);
+        graph.axisStart[1] = QVector2D(20, 40);
+        graph.axisEnd[1] = QVector2D(20, 60);
+        for (int i : {0, 1})
+            graph.setAxisLine(i, graph.axisStart[i], graph.axisEnd[i]);
+        if (withSource)
+            graph.source = new TData{{20, 25, 30, 35, 40}, {40, 40, 40, 40, 40}};
+        graph.setData({20, 25, 30, 35, 40}, {42, 42, 42, 42, 42});
+    }
+    double pixelLength(QCPItemLine *line) const
+    {
+        const QPointF a = line->start->pixelPosition();
+        const QPointF b = line->end->pixelPosition();
+        return std::hypot(a.x() - b.x(), a.y() - b.y());
+    }
+    QStringList labels() const
+    {
+        QStringList texts;
+        for (QCPItemText *t : graph.tickLabels())
+            texts << t->text();
+        return texts;
+    }
+
+    ErrorGraph graph;
+};
+
+} // namespace
+
+class TestErrorGraph : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tickStepFollowsTheRange_data()
+    {
+        QTest::addColumn<double>("range");
+        QTest::addColumn<double>("step");
+        QTest::newRow("0.37") << 0.37 << 0.05;
+        QTest::newRow("1.5") << 1.5 << 0.2;
+        QTest::newRow("7") << 7.0 << 1.0;
+        QTest::newRow("10") << 10.0 << 2.0;
+    }
+    void tickStepFollowsTheRange()
+    {
+        QFETCH(double, range);
+        QFETCH(double, step);
+        Graph g;
+        g.graph.valueMin = 1;
+        g.graph.valueMax = 1 + range;
+        QVERIFY(qAbs(g.graph.tickStep() - step) < 1e-12);
+    }
+
+    void labelsReadRoundNumbersAndZero()
+    {
+        Graph g;
+        g.graph.valueMin = -0.12;
+        g.graph.valueMax = 0.25;
+        g.graph.rebuildScale(20, QString());
+        QCOMPARE(g.labels(), QStringList({"-0.1", "-0.05", "0", "0.05", "0.1", "0.15", "0.2", "0.25"}));
+        for (QCPItemText *t : g.graph.tickLabels())
+            QCOMPARE(t->layer()->name(), QString("overlay"));
+    }
+
+    void ticksStandAcrossAxisLineOne()
+    {
+        Graph g;
+        g.graph.valueMin = 2;
+        g.graph.valueMax = 9;
+        g.graph.rebuildScale(20, "мкм");
+        QCOMPARE(g.labels(), QStringList({"2", "3", "4", "5", "6", "7", "8", "9\nмкм"}));
+        QCOMPARE(g.graph.tickLines().size(), 8);
+        // Axis line 1 points down from its end at y = 60 to its start at y = 40: the
+        // tick vector is 0.02 · 20 across it, value 2 at the end, 9 at y = 40.
+        const QPointF t(0.4, 0);
+        for (int i = 0; i < 8; ++i) {
+            const double y = 60 + (i / 7.0) * (40 - 60);
+            QCPItemLine *tick = g.graph.tickLines()[i];
+            QVERIFY(qAbs(tick->start->coords().x() - 20) < 1e-4);
+            QVERIFY(qAbs(tick->start->coords().y() - y) < 1e-4);
+            QVERIFY(QVector2D(tick->end->coords() - tick->start->coords() - t).length() < 1e-5);
+            const QPointF label = g.graph.tickLabels()[i]->position->coords();
+            QVERIFY(QVector2D(label - tick->start->coords() - 1.5 * t).length() < 1e-5);
+        }
+
+        g.graph.valueMax = 2; // no range, no scale
+        g.graph.rebuildScale(20, QString());
+        QVERIFY(g.graph.tickLines().isEmpty());
+    }
+
+    void setDataNeedsMatchingDataAndReferencePoints()
+    {
+        Graph g;
+        const int before = g.graph.curve()->data()->size();
+        QCOMPARE(before, 5);
+        g.graph.setData(QVector<double>(10, 1), QVector<double>(9, 1));
+        QCOMPARE(g.graph.curve()->data()->size(), before);
+
+        Graph noSource(false);
+        QVERIFY(noSource.graph.curve()->data()->isEmpty());
+        noSource.graph.onPlotRangeChanged(); // nothing to re-fit
+    }
+
+    void followingGraphKeepsItsPixelSizeAfterAWheelStep()
+    {
+        Graph g;
+        g.plot.setInteractions(QCP::iRangeZoom);
+        g.graph.followsZoom = true;
+        const double axisLength = g.pixelLength(g.graph.axisLine(0));
+        const auto curveOffset = [&g] {
+            const auto p = g.graph.curve()->data()->at(2);
+            return g.plot.yAxis->coordToPixel(40) - g.plot.yAxis->coordToPixel(p->value);
+        };
+        const double offset = curveOffset();
+        const QCPRange before = g.plot.xAxis->range();
+
+        g.wheel(g.pixel(50, 50), 120);
+        QCoreApplication::processEvents();
+        QVERIFY(g.plot.xAxis->range().size() < before.size()); // it did zoom
+        QVERIFY(qAbs(g.pixelLength(g.graph.axisLine(0)) - axisLength) < 0.5);
+        QVERIFY(qAbs(curveOffset() - offset) < 0.5);
+    }
+
+    void graphWithoutFollowingStaysInPlotCoordinates()
+    {
+        Graph g;
+        g.plot.setInteractions(QCP::iRangeZoom);
+        const QPointF end = g.graph.axisLine(0)->end->coords();
+        g.wheel(g.pixel(50, 50), 120);
+        QCoreApplication::processEvents();
+        QCOMPARE(g.graph.axisLine(0)->end->coords(), end);
+    }
+
+    void highlightSwitchesTheAxisPens()
+    {
+        Settings::instance().line_width_items = 3;
+        Graph g;
+        g.graph.setHighlighted(true);
+        for (int i : {0, 1}) {
+            QCOMPARE(g.graph.axisLine(i)->pen().color(), QColor(Qt::green));
+            QCOMPARE(g.graph.axisLine(i)->pen().width(), 3);
+        }
+        g.graph.setHighlighted(false);
+        QCOMPARE(g.graph.axisLine(1)->pen().color(), QColor(Qt::black));
+        QCOMPARE(g.graph.axisLine(1)->pen().width(), 3);
+        QCOMPARE(g.graph.axisLine(0)->layer()->name(), QString("background"));
+    }
+
+    void itemsLeaveThePlotWithTheGraph()
+    {
+        MeasurementPlotFixture f;
+        const int items = f.plot.itemCount();
+        const int plottables = f.plot.plottableCount();
+        auto *graph = new ErrorGraph(&f.plot);
+        graph->valueMin = 0;
+        graph->valueMax = 1;
+        graph->rebuildScale(10, QString());
+        QVERIFY(f.plot.itemCount() > items + 2);
+        delete graph;
+        QCOMPARE(f.plot.itemCount(), items);
+        QCOMPARE(f.plot.plottableCount(), plottables);
+    }
+};
+
+ARDENTIX_TEST_MAIN(TestErrorGraph)
+#include "tst_errorgraph.moc"
