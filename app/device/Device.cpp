@@ -211,7 +211,11 @@ void Device::createMacrosProcessor()
     connect(macrosProcessor, &MacrosProcessor::lowerUntilTouchesFinished, this,
             &Device::lowerUntilTouchesFinished);
     connect(macrosProcessor, &MacrosProcessor::macrosFinished, this, &Device::macrosFinished);
-    connect(macrosProcessor, &MacrosProcessor::startTrace, this, &Device::pushButtonStartTrace);
+    connect(macrosProcessor, &MacrosProcessor::startTrace, this, [this] {
+        m_macroStartRequest = true;
+        emit pushButtonStartTrace();
+        m_macroStartRequest = false;
+    });
     connect(macrosProcessor, &MacrosProcessor::stopTrace, this, &Device::pushButtonStopTrace);
 }
 

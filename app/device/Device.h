@@ -49,6 +49,10 @@ public:
     QString portName() const;
 
     bool isPortOpen() const;
+    // True while pushButtonStartTrace is being emitted for the record step of the running
+    // macro rather than for the instrument's start key: such a start must not restart the
+    // macro.
+    bool isMacroStartRequest() const { return m_macroStartRequest; }
     // The parser of the identified instrument; null before the first identification.
     DeviceParser *currentParser() const { return parser; }
 
@@ -140,4 +144,5 @@ private:
     mutable QMutex m_nameMutex;
     QString m_portName;
     DeviceStatusLine m_statusLine;
+    bool m_macroStartRequest = false;
 };

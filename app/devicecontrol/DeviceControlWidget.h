@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Device.h"
+#include "DeviceParameters.h"
+#include "Types.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DataProvider;
+class DeviceSignalMediator;
+class KeyReceiver;
+class Loader;
+class QAbstractButton;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace Ui {
+class DeviceControlWidget;
+}
+
+// The operator's panel of the instrument. It owns the program's one Device: the link lives
+// and dies with the panel. From here the axes are jogged, speed, cut-off and trace length
+// chosen, recordings started and stopped, the probe calibrated and the centre of a circle
+// searched; the Device's reports set which controls are usable.
+//
+// A recording leaves the panel as newTrace(provider, type); its receiver reads the trace
+// from the provider and calls onTraceFinished when the read has ended.
+class DeviceControlWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // The Device's port search lists ports through portLister.
+    explicit DeviceControlWidget(QWidget *parent = nullptr,
+                                 DevicePort::PortLister portLister = &DevicePort::systemPorts);
+    ~DeviceControlWidget() override;
+
+    // Lets the dialogs reach the Device through the mediator.
+    void connectMediator(DeviceSignalMediator *mediator);
+    // Builds the key map and places the jog buttons by "device/alternative_managment";
+    // returns the receiver to install on the application.
+    KeyReceiver *setupKeyMap();
+    void applyPressingPower(int needlePressing, int pressingPower);
+    // The read of a recorded trace has ended (or found no points).
+    void onTraceFinished();
+    void setFilterIndex(int index);
+
+    // A recording started from this panel is under way.
+    bool isTracing() const { return tracing; }
+    // The next Start runs the calibration the instrument asked for.
+    bool isCalibrationPending() const { return calibrationPending; }
+    // The progress dialog opened last while it is open; null otherwise.
+    Loader *activeLoader() const;
+
+private:
+    Ui::DeviceControlWidget *ui;
+
+public:
+    Device device;
+
+public slots:
+    void onNewDeviceType(int type);
+    void onPressingPowerChanged(E_NEEDLE_PRESSING needlePressing, int pressingPower);
+    void onMMPerRotationChanged(double value);
+    void onMeasuremenModeChanged(DeviceParameters::E_MEASUREMENT_MODE mode);
+    void setEnableAdditionalTraceButton(bool enabled);
+    void onCalibPushButtonPressed();
+    void onFindMinMaxPosition();
+    void onOpenLoader(QString name);
+
+signals:
+    // p: a new provider on the panel's Device, owned by the receiver from now on.
+    void newTrace(DataProvider *p, E_ANALYSIS_TYPE type);
+    void lockButtons();
+    void unlockButtons();
+    void setStatusProgressBar(int status, QString statusName);
+
+private:
+    void connectSignals();
+    void connectJogButton(QAbstractButton *button, const QString &iconName, void (Device::*move)(int),
+                          int speed);
+    void updateInterface();
+    void setProfileControlsVisible(bool visible);
+    void setContourControlsVisible(bool visible);
+    void enableControls();
+    void disableControls();
+
+    void onCtrlStateChanged(bool pressed);
+    void onSpeedChanged(int index);
+    void onSpeedIndexChanged(int index);
+    void onTraceLengthChanged(int value);
+    void onDeviceOpened();
+    void onDeviceLost();
+
+    void onStartTraceReleased();
+    void applyFilterStep();
+    void applyTraceLengthStep();
+    void startTraceNow();
+    void onAdditionalTraceReleased();
+    void beginRecording(E_ANALYSIS_TYPE type);
+    void onStopTraceReleased();
+
+    void onInstrumentStartPressed();
+    void onInstrumentStopPressed();
+    void onDeviceIdle();
+    void onPrepareTrace();
+    void onNeedCalibration();
+    void onBarValue(int level);
+    void onNewDeviceTypeDetected(int type);
+
+    void onContourCalibrationReleased();
+    void calibrateProfilometer();
+    void runLoader(const QString &name);
+    void onLoaderCanceled();
+
+    void showWarning(const QString &text);
+    void fadeOutWarning();
+
+    bool tracing = false;
+    bool calibrationPending = false;
+    QGraphicsOpacityEffect *warningEffect = nullptr;
+    QPropertyAnimation *warningAnimation = nullptr;
+    KeyReceiver *keyReceiver = nullptr;
+    QPointer<Loader> m_activeLoader;
+};

@@ -1,0 +1,510 @@
+// The instrument panel over the simulated instruments: the start chain, stop, the speed
+// and length rules, the instrument's reports, calibration and the port going away.
+#include "PanelBench.h"
+#include "ProfileCalibrationDialog.h"
+#include "TestEnvironment.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+void addInstrumentRows()
+{
+    QTest::addColumn<int>("instrument");
+    QTest::newRow("contour instrument, mode 0") << int(PanelBench::Contour);
+    QTest::newRow("contour instrument, mode 2") << int(PanelBench::ContourRoughness);
+    QTest::newRow("profilometer") << int(PanelBench::Profilometer);
+    QTest::newRow("small profilometer") << int(PanelBench::SmallProfilometer);
+}
+
+QByteArray speedCommand(int type, int index)
+{
+    return (type == PROFILE ? "PS" : "SX") + QByteArray::number(index);
+}
+
+QByteArray lengthCommand(int mm)
+{
+    return QByteArray("PL") + char('0' + mm);
+}
+
+bool controlsEnabled(const PanelBench &bench)
+{
+    return bench.button("startTraceButton")->isEnabled() && bench.child<QComboBox>("speedComboBox")->isEnabled();
+}
+
+// A fresh read of settings.ini.
+Settings savedSettings()
+{
+    return Settings();
+}
+
+} // namespace
+
+class TestDeviceControlWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startChainRecordsATraceOfEachInstrument_data() { addInstrumentRows(); }
+    void startChainRecordsATraceOfEachInstrument();
+    void stopEndsTheRecordingAndUnlocksByType_data() { addInstrumentRows(); }
+    void stopEndsTheRecordingAndUnlocksByType();
+    void twoStartsWithinTheChainRecordOnce();
+    void additionalTraceStartsAtOnce();
+    void panelFollowsTheInstrumentType_data() { addInstrumentRows(); }
+    void panelFollowsTheInstrumentType();
+
+    void speedAndLengthLimitEachOther_data();
+    void speedAndLengthLimitEachOther();
+    void warningFadesTwoSecondsAfterTheFirst_data();
+    void warningFadesTwoSecondsAfterTheFirst();
+
+    void calibrationRequestTurnsTheNextStartIntoACalibration();
+    void instrumentReportsSetTheControls_data();
+    void instrumentReportsSetTheControls();
+    void lostPortDisablesThePanelUntilTheReadEnds();
+
+    void ctrlTurnsProfilometerCalibrationIntoAReset();
+    void profilometerCalibrationStoresTheReferenceRa_data();
+    void profilometerCalibrationStoresTheReferenceRa();
+};
+
+void TestDeviceControlWidget::init()
+{
+    InstrumentTestSetup::resetInstrumentSettings();
+    Settings &s = Settings::instance();
+    s.current_macross = QStringLiteral("Нет макроса");
+    s.alternative_managment = false;
+    s.calibration_Ra_value = 1;
+}
+
+void TestDeviceControlWidget::startChainRecordsATraceOfEachInstrument()
+{
+    QFETCH(int, instrument);
+    Settings &s = Settings::instance();
+    s.current_speed = 2;
+    s.spinbox_filter_length_index = 1;
+    s.trace_length = 12;
+    PanelBench bench{PanelBench::Instrument(instrument)};
+    QVERIFY(bench.start());
+    const int type = PanelBench::typeOf(PanelBench::Instrument(instrument));
+    QSignalSpy locked(bench.panel, &DeviceControlWidget::lockButtons);
+
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QCOMPARE(bench.recordings, 0); // the chain runs on timers
+    QVERIFY(bench.sim.waitForCommand("CS"));
+
+    const QList<QByteArray> chain{speedCommand(type, 2), "PF2", lengthCommand(12), "CS"};
+    QCOMPARE(bench.commands().mid(0, 4), chain);
+    for (int i = 1; i < chain.size(); ++i)
+        QVERIFY2(bench.timeOf(chain.at(i)) - bench.timeOf(chain.at(i - 1)) >= 9, chain.at(i).constData());
+    QCOMPARE(bench.recordings, 1);
+    QCOMPARE(bench.lastType, type);
+    QCOMPARE(locked.count(), 1);
+    QVERIFY(bench.panel->isTracing());
+    QVERIFY(bench.button("stopTraceButton")->isEnabled());
+    QVERIFY(!bench.button("startTraceButton")->isEnabled());
+
+    // The instrument ends the trace; the read gets every streamed point.
+    QVERIFY(QTest::qWaitFor([&] { return bench.readFinished; }, 5000));
+    const int expected = type == PROFILE ? 250 + 4 : 40;
+    QCOMPARE(bench.trace->rawDataSnapshot().first().size(), expected);
+}
+
+void TestDeviceControlWidget::stopEndsTheRecordingAndUnlocksByType()
+{
+    QFETCH(int, instrument);
+    PanelBench bench{PanelBench::Instrument(instrument)};
+    // Long enough to be stopped half-way.
+    bench.sim.setContourTrace(PanelBench::contourScript(400, 5));
+    bench.sim.setProfileTrace(PanelBench::profileScript(400, 100, 5));
+    QVERIFY(bench.start());
+    const int type = PanelBench::typeOf(PanelBench::Instrument(instrument));
+    QSignalSpy unlocked(bench.panel, &DeviceControlWidget::unlockButtons);
+
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QVERIFY(bench.sim.waitForCommand("CS"));
+    QTest::qWait(100);
+    const int before = bench.sim.commands().size();
+    QTest::mouseClick(bench.button("stopTraceButton"), Qt::LeftButton);
+    QVERIFY(!bench.panel->isTracing());
+    QVERIFY(!bench.button("stopTraceButton")->isEnabled());
+
+    const QByteArray last = type == PROFILE ? "CV" : "CA";
+    QVERIFY(QTest::qWaitFor([&] { return bench.commands(before).contains(last); }, 2000));
+    QCOMPARE(bench.commands(before), (QList<QByteArray>{"CC", "CC", "CC", "CC", last}));
+
+    const bool contour = type == CONTOUR || type == CONTOURPROF;
+    QCOMPARE(unlocked.count(), contour ? 1 : 0);
+    QCOMPARE(controlsEnabled(bench), contour);
+    if (!contour) {
+        QVERIFY(QTest::qWaitFor([&] { return bench.readFinished; }, 3000));
+        bench.panel->onTraceFinished();
+        QVERIFY(controlsEnabled(bench));
+        QVERIFY(!bench.button("stopTraceButton")->isEnabled());
+        QCOMPARE(unlocked.count(), 0); // the profile window unlocks itself
+    }
+}
+
+void TestDeviceControlWidget::twoStartsWithinTheChainRecordOnce()
+{
+    PanelBench bench{PanelBench::Contour};
+    bench.sim.setContourTrace(PanelBench::contourScript(400, 5));
+    QVERIFY(bench.start());
+
+    emit bench.button("startTraceButton")->released();
+    QTest::qWait(5);
+    emit bench.button("startTraceButton")->released();
+    QVERIFY(bench.sim.waitForCommand("CS"));
+    QTest::qWait(100);
+    QCOMPARE(bench.count("SX0"), 2);
+    QCOMPARE(bench.count("PF2"), 2);
+    QCOMPARE(bench.count("CS"), 1);
+    QCOMPARE(bench.recordings, 1);
+}
+
+void TestDeviceControlWidget::additionalTraceStartsAtOnce()
+{
+    Settings::instance().trace_length = 4;
+    PanelBench bench{PanelBench::Profilometer};
+    QVERIFY(bench.start());
+    QPushButton *additional = bench.button("additionalTracePushButton");
+    QVERIFY(!additional->isEnabled()); // until a trace has been read
+    bench.panel->setEnableAdditionalTraceButton(true);
+    QVERIFY(additional->isEnabled());
+
+    QTest::mouseClick(additional, Qt::LeftButton);
+    QCOMPARE(bench.recordings, 1);
+    QCOMPARE(bench.lastType, int(ADDITIONAL_TRACE));
+    QVERIFY(bench.sim.waitForCommand("CS"));
+    QCOMPARE(bench.commands().mid(0, 4), (QList<QByteArray>{"PS0", "PF2", lengthCommand(4), "CS"}));
+    QVERIFY(QTest::qWaitFor([&] { return bench.readFinished; }, 5000));
+    QCOMPARE(bench.trace->rawDataSnapshot().first().size(), 254);
+
+    // In the sensor test mode the button stays as it is.
+    Settings::instance().test_sensor_mode = true;
+    bench.panel->setEnableAdditionalTraceButton(false);
+    Settings::instance().test_sensor_mode = false;
+    bench.panel->onTraceFinished();
+    QVERIFY(additional->isEnabled());
+}
+
+void TestDeviceControlWidget::panelFollowsTheInstrumentType()
+{
+    QFETCH(int, instrument);
+    PanelBench bench{PanelBench::Instrument(instrument)};
+    QVERIFY(bench.start());
+    const int type = PanelBench::typeOf(PanelBench::Instrument(instrument));
+    const bool profilometer = type == PROFILE || type == PROFILE_MINI;
+    for (const char *name : {"traceLengthSpinBox", "filterComboBox", "additionalTracePushButton",
+                             "calibrationProfilePushButton"})
+        QVERIFY2(bench.child<QWidget>(name)->isVisible() == profilometer, name);
+    for (const char *name : {"xplusButton", "yminusButton", "zplusButton", "autoMinMaxPositionFinderButton",
+                             "calibrationContourPushButton"})
+        QVERIFY2(bench.child<QWidget>(name)->isVisible() == !profilometer, name);
+    for (const char *name : {"speedComboBox", "startTraceButton", "stopTraceButton", "progressBar"})
+        QVERIFY2(bench.child<QWidget>(name)->isVisible(), name);
+    auto *bar = bench.child<QProgressBar>("progressBar");
+    QCOMPARE(bar->maximum(), profilometer ? 65535 : qMax(1, bar->value()));
+    QVERIFY(bench.panel->isEnabled());
+}
+
+void TestDeviceControlWidget::speedAndLengthLimitEachOther_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("changeSpeed"); // else the length is changed
+    QTest::addColumn<int>("newValue");
+    QTest::addColumn<int>("expectedSpeed");
+    QTest::addColumn<int>("expectedLength");
+    QTest::addColumn<QString>("warning");
+
+    const QString lengthChanged = QStringLiteral("Длина трассы была изменена");
+    const QString speedChanged = QStringLiteral("Скорость была изменена");
+    QTest::newRow("slowest speed cuts 25 mm to 10") << 2 << 25 << true << 0 << 0 << 10 << lengthChanged;
+    QTest::newRow("slow speed cuts 25 mm to 20") << 2 << 25 << true << 1 << 1 << 20 << lengthChanged;
+    QTest::newRow("slow speed keeps 20 mm") << 2 << 20 << true << 1 << 1 << 20 << QString();
+    QTest::newRow("15 mm needs the slow speed") << 0 << 5 << false << 15 << 1 << 15 << speedChanged;
+    QTest::newRow("30 mm needs the full speed") << 1 << 5 << false << 30 << 2 << 30 << speedChanged;
+    QTest::newRow("30 mm from the slowest speed") << 0 << 5 << false << 30 << 2 << 30 << speedChanged;
+    QTest::newRow("10 mm at the slowest speed") << 0 << 5 << false << 10 << 0 << 10 << QString();
+}
+
+void TestDeviceControlWidget::speedAndLengthLimitEachOther()
+{
+    QFETCH(int, speed);
+    QFETCH(int, length);
+    QFETCH(bool, changeSpeed);
+    QFETCH(int, newValue);
+    QFETCH(int, expectedSpeed);
+    QFETCH(int, expectedLength);
+    QFETCH(QString, warning);
+
+    Settings &s = Settings::instance();
+    s.current_speed = speed;
+    s.trace_length = length;
+    PanelBench bench{PanelBench::Contour};
+    QVERIFY(bench.start());
+    auto *speedBox = bench.child<QComboBox>("speedComboBox");
+    auto *lengthBox = bench.child<QSpinBox>("traceLengthSpinBox");
+    auto *label = bench.child<QLabel>("warningMessageLabel");
+    QCOMPARE(speedBox->currentIndex(), speed); // the stored pair is not checked
+    QCOMPARE(lengthBox->value(), length);
+
+    if (changeSpeed)
+        speedBox->setCurrentIndex(newValue);
+    else
+        lengthBox->setValue(newValue);
+
+    QCOMPARE(speedBox->currentIndex(), expectedSpeed);
+    QCOMPARE(lengthBox->value(), expectedLength);
+    const Settings saved = savedSettings();
+    QCOMPARE(saved.current_speed, expectedSpeed);
+    QCOMPARE(saved.trace_length, expectedLength);
+    QCOMPARE(label->text().contains(warning) && !warning.isEmpty(), !warning.isEmpty());
+    if (!warning.isEmpty())
+        QCOMPARE(label->text(), "<font color='red'>" + warning + "</font>");
+    // The instrument hears the final speed.
+    QVERIFY(bench.sim.waitForCommand("SX" + QByteArray::number(expectedSpeed), 1000) || speed == expectedSpeed);
+}
+
+void TestDeviceControlWidget::warningFadesTwoSecondsAfterTheFirst_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::newRow("one warning") << false;
+    QTest::newRow("a second one a second later") << true;
+}
+
+void TestDeviceControlWidget::warningFadesTwoSecondsAfterTheFirst()
+{
+    QFETCH(bool, second);
+    Settings::instance().current_speed = 2;
+    Settings::instance().trace_length = 30;
+    DeviceControlWidget panel(nullptr, [] { return QList<DevicePort::PortCandidate>(); });
+    panel.show();
+    auto *speedBox = panel.findChild<QComboBox *>(QStringLiteral("speedComboBox"));
+    auto *label = panel.findChild<QLabel *>(QStringLiteral("warningMessageLabel"));
+
+    QElapsedTimer clock;
+    clock.start();
+    speedBox->setCurrentIndex(1); // 30 mm becomes 20
+    QVERIFY(label->isVisible());
+    if (second) {
+        QTest::qWait(1000);
+        speedBox->setCurrentIndex(0); // 20 mm becomes 10
+        QVERIFY(label->isVisible());
+    }
+    QTest::qWait(int(1500 - clock.elapsed()));
+    QVERIFY(label->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 2500);
+    QVERIFY2(clock.elapsed() <= 3500, QByteArray::number(clock.elapsed()).constData());
+    QVERIFY(clock.elapsed() >= 2000);
+}
+
+void TestDeviceControlWidget::calibrationRequestTurnsTheNextStartIntoACalibration()
+{
+    PanelBench bench{PanelBench::Contour};
+    SimulatedInstrument::ContourTraceScript script = PanelBench::contourScript(20, 5);
+    script.endAlarm = 3; // the instrument asks for calibration
+    bench.sim.setContourTrace(script);
+    QVERIFY(bench.start());
+    QSignalSpy unlocked(bench.panel, &DeviceControlWidget::unlockButtons);
+    QPushButton *start = bench.button("startTraceButton");
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return bench.panel->isCalibrationPending(); }, 3000));
+    QVERIFY(!bench.panel->isTracing());
+    QCOMPARE(start->text(), QStringLiteral("Калибровка"));
+    QVERIFY(start->isEnabled());
+    QVERIFY(!bench.button("stopTraceButton")->isEnabled());
+    QVERIFY(unlocked.count() >= 1);
+
+    bench.panel->onTraceFinished();
+    QTest::qWait(50);
+    const int before = bench.sim.commands().size();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(bench.sim.waitForCommand("CK"));
+    QTest::qWait(50);
+    // The stored length 1 is shown as the spin box's least, 2.
+    QCOMPARE(bench.commands(before), (QList<QByteArray>{"SX0", "PF2", lengthCommand(2), "CK"}));
+    QCOMPARE(bench.recordings, 1);
+    QCOMPARE(start->text(), QStringLiteral("Трасса"));
+    QVERIFY(!bench.panel->isCalibrationPending());
+}
+
+void TestDeviceControlWidget::instrumentReportsSetTheControls_data()
+{
+    QTest::addColumn<int>("alarm");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("locks");
+    QTest::addColumn<int>("unlocks");
+    QTest::addColumn<bool>("tracing");
+
+    QTest::newRow("crash during a recording") << 4 << true << true << 1 << 1 << false;
+    QTest::newRow("normal status during a recording") << 0 << true << true << 1 << 1 << false;
+    QTest::newRow("preparing while idle") << 5 << false << false << 1 << 0 << false;
+    QTest::newRow("preparing during a recording") << 5 << true << false << 1 << 0 << true;
+}
+
+void TestDeviceControlWidget::instrumentReportsSetTheControls()
+{
+    QFETCH(int, alarm);
+    QFETCH(bool, recording);
+    QFETCH(bool, enabled);
+    QFETCH(int, locks);
+    QFETCH(int, unlocks);
+    QFETCH(bool, tracing);
+
+    PanelBench bench{PanelBench::Contour};
+    bench.sim.setContourTrace({}); // the test writes the packets of the recording itself
+    QVERIFY(bench.start());
+    QSignalSpy locked(bench.panel, &DeviceControlWidget::lockButtons);
+    QSignalSpy unlocked(bench.panel, &DeviceControlWidget::unlockButtons);
+    if (recording) {
+        bench.sendPacket(9);
+        QVERIFY(QTest::qWaitFor([&] { return locked.count() == 1; }, 2000));
+        bench.sendPacket(0);
+        QVERIFY(QTest::qWaitFor([&] { return unlocked.count() == 1; }, 2000));
+        locked.clear();
+        unlocked.clear();
+        QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return bench.panel->isTracing(); }, 2000));
+        QCOMPARE(locked.count(), 1);
+        bench.sendPacket(9); // busy without changing anything for a recording
+        QTest::qWait(100);
+    }
+    bench.sendPacket(quint8(alarm));
+    QTest::qWait(150);
+    QCOMPARE(controlsEnabled(bench), enabled);
+    QCOMPARE(locked.count(), locks);
+    QCOMPARE(unlocked.count(), unlocks);
+    QCOMPARE(bench.panel->isTracing(), tracing);
+    QCOMPARE(bench.button("stopTraceButton")->isEnabled(), tracing);
+}
+
+void TestDeviceControlWidget::lostPortDisablesThePanelUntilTheReadEnds()
+{
+    // The profilometer: the contour instrument's first normal status after the return
+    // would end the recording state by itself.
+    PanelBench bench{PanelBench::Profilometer};
+    bench.sim.setProfileTrace(PanelBench::profileScript(2000, 100, 5));
+    QVERIFY(bench.start());
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QVERIFY(bench.sim.waitForCommand("CS"));
+    QTest::qWait(50);
+
+    bench.sim.dropLink();
+    QVERIFY(QTest::qWaitFor([&] { return !bench.panel->isEnabled(); }, 3000));
+    QVERIFY(!bench.button("stopTraceButton")->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return bench.readFinished; }, 3000));
+
+    QSignalSpy identified(&bench.panel->device, &Device::newDeviceType);
+    QVERIFY(bench.sim.open());
+    QVERIFY(identified.wait(6000));
+    QVERIFY(bench.panel->isEnabled());
+    QTest::qWait(100);
+
+    // The interrupted read has not been reported finished yet: no second recording.
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(bench.recordings, 1);
+
+    bench.panel->onTraceFinished();
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return bench.recordings == 2; }, 1000));
+}
+
+void TestDeviceControlWidget::ctrlTurnsProfilometerCalibrationIntoAReset()
+{
+    PanelBench bench{PanelBench::Profilometer};
+    QVERIFY(bench.start());
+    QPushButton *calibration = bench.button("calibrationProfilePushButton");
+    QCOMPARE(calibration->text(), QStringLiteral("Калибровка"));
+
+    bench.sendKey(QEvent::KeyPress, Qt::Key_Control);
+    QCOMPARE(calibration->text(), QStringLiteral("Сброс доп. калибровки"));
+    bool dialogSeen = false;
+    QTimer::singleShot(100, [&] {
+        if (auto *modal = QApplication::activeModalWidget()) {
+            dialogSeen = true;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(calibration, Qt::LeftButton);
+    QVERIFY(bench.sim.waitForCommand("Cr"));
+    QVERIFY(!dialogSeen);
+    QCOMPARE(bench.commands(), (QList<QByteArray>{"Ke00000", "Cr"}));
+    QVERIFY(bench.timeOf("Cr") - bench.timeOf("Ke00000") >= 190);
+
+    bench.sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(calibration->text(), QStringLiteral("Калибровка"));
+}
+
+void TestDeviceControlWidget::profilometerCalibrationStoresTheReferenceRa_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("typed"); // negative: "Отмена"
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QByteArray>("command");
+
+    QTest::newRow("accepted as shown") << 1.08 << 0.0 << 1.08 << QByteArray("Ka01080");
+    QTest::newRow("edited") << 1.08 << 2.5 << 2.5 << QByteArray("Ka02500");
+    QTest::newRow("a stored 0 becomes the minimum") << 0.0 << 0.0 << 0.001 << QByteArray("Ka00001");
+    QTest::newRow("cancelled") << 1.08 << -1.0 << 1.08 << QByteArray();
+}
+
+void TestDeviceControlWidget::profilometerCalibrationStoresTheReferenceRa()
+{
+    QFETCH(double, stored);
+    QFETCH(double, typed);
+    QFETCH(double, expected);
+    QFETCH(QByteArray, command);
+
+    Settings::instance().calibration_Ra_value = stored;
+    PanelBench bench{PanelBench::Profilometer};
+    QVERIFY(bench.start());
+    bench.panel->device.currentParser(); // identified: the calibration can be sent
+    const QByteArray fileBefore = TestEnvironment::readFile(Settings::filePath());
+
+    bool answered = false;
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<ProfileCalibrationDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        answered = true;
+        // Keys in the dialog are the dialog's: the arrow steps its spin box, no axis moves.
+        auto *box = dialog->findChild<QDoubleSpinBox *>();
+        box->setFocus();
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Up);
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Down);
+        if (typed > 0)
+            box->setValue(typed);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == (typed < 0 ? QStringLiteral("Отмена") : QStringLiteral("Принять")))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    QTest::mouseClick(bench.button("calibrationProfilePushButton"), Qt::LeftButton);
+    QVERIFY(answered);
+    QTest::qWait(100);
+
+    QCOMPARE(Settings::instance().calibration_Ra_value, expected);
+    QCOMPARE(savedSettings().calibration_Ra_value, typed < 0 ? stored : expected);
+    if (typed < 0) {
+        QCOMPARE(TestEnvironment::readFile(Settings::filePath()), fileBefore);
+        QCOMPARE(bench.commands(), QList<QByteArray>());
+    } else {
+        QVERIFY(bench.sim.waitForCommand(command));
+        QCOMPARE(bench.commands().first(), command);
+    }
+    QCOMPARE(bench.countStartingWith("DZ"), 0);
+}
+
+ARDENTIX_TEST_MAIN(TestDeviceControlWidget)
+#include "tst_devicecontrolwidget.moc"
