@@ -42,6 +42,8 @@ public slots:
     void openUpdateListWindow();
     void printReport(FileType file_type);
     void onNewDeviceType(int type);
+    // A contour tab on copies of the traces.
+    void createMeasurementWidget(QVector<AbstractTrace *> t);
 
 private:
     void onSaveToLocalFormat();
