@@ -130,17 +130,26 @@ TData histogramInRect(const TData &profile, int density, const QPair<double, dou
         return {};
     const QVector<double> &x = profile[0];
     const QVector<double> &z = profile[1];
-    QVector<double> inside;
-    inside.reserve(x.size());
+    // One pass for the points inside and the extremes of all: a pan of a long profile
+    // runs this on every replot.
+    QVector<double> inside(x.size());
+    int n = 0;
+    double low = z.first();
+    double high = z.first();
     for (int i = 0; i < x.size(); ++i) {
-        if (x[i] > xRange.first && x[i] < xRange.second && z[i] > zRange.first && z[i] < zRange.second)
-            inside.append(z[i]);
+        const double v = z[i];
+        // As std::minmax_element: a NaN never replaces an extreme, one at the start stays.
+        if (v < low)
+            low = v;
+        if (high < v)
+            high = v;
+        inside[n] = v;
+        n += x[i] > xRange.first && x[i] < xRange.second && v > zRange.first && v < zRange.second;
     }
-    if (inside.size() < 2)
+    if (n < 2)
         return {};
-    const auto [low, high] = std::minmax_element(z.cbegin(), z.cend());
-    return histogramOfHeights(inside, inside.size(), density, std::max(zRange.first, *low),
-                              std::min(zRange.second, *high));
+    inside.resize(n);
+    return histogramOfHeights(inside, n, density, std::max(zRange.first, low), std::min(zRange.second, high));
 }
 
 TData bearingCurve(const TData &profile)

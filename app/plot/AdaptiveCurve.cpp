@@ -43,7 +43,7 @@ public:
     }
 
     // For callers that have ruled out NaN.
-    void addFinite(double x, double y)
+    Q_ALWAYS_INLINE void addFinite(double x, double y)
     {
         if (Q_UNLIKELY(!started)) {
             add(x, y);
