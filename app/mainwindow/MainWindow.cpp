@@ -8,9 +8,11 @@
 #include "InfoWindow.h"
 #include "KeyControlGate.h"
 #include "Logger.h"
+#include "MacrosCreatorWidget.h"
 #include "MacrosHeight.h"
 #include "ProfileAnalysisWidget.h"
 #include "ScopedTimer.h"
+#include "SettingsDialog.h"
 #include "Settings.h"
 #include "TraceFileFormat.h"
 #include "UpdateListDialog.h"
@@ -54,7 +56,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionProgramInfo, &QAction::triggered, this, &MainWindow::openInfoWindow);
     connect(ui->actionUpdate, &QAction::triggered, this, &MainWindow::openUpdateListWindow);
     connect(ui->actionOpenTrace, &QAction::triggered, this, &MainWindow::openNewTrace);
-    // "Макрос" (hidden) opens the macro editor once it exists.
+    connect(ui->actionMacros, &QAction::triggered, this, &MainWindow::openMacrosCreator);
     connect(ui->actionMeasurementHeight, &QAction::triggered, this, &MainWindow::openMacrosHeight);
     connect(ui->actionSaveToLocalFormat, &QAction::triggered, this, &MainWindow::onSaveToLocalFormat);
     connect(ui->actionSaveToPointFormat, &QAction::triggered, this, &MainWindow::onSaveToPointFormat);
@@ -73,7 +75,7 @@ MainWindow::MainWindow(QWidget *parent)
         }
     }
 
-    // "Параметры" opens the settings dialog once it exists.
+    connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::openSettings);
     connect(ui->actionReportHTML, &QAction::triggered, this, [this] { printReport(HTML); });
     connect(ui->actionReportDOCX, &QAction::triggered, this, [this] { printReport(DOCX); });
     connect(ui->actionReportPDF, &QAction::triggered, this, [this] { printReport(PDF); });
@@ -84,17 +86,22 @@ MainWindow::MainWindow(QWidget *parent)
     connect(profileWidget, &ProfileAnalysisWidget::unlockButtons, this, &MainWindow::onUnlockButtons);
     connect(mediator, &DeviceSignalMediator::newDeviceType, this, &MainWindow::onNewDeviceType);
 
-    // The gate goes on after the key filter, so it sees each key first.
-    if (profileWidget->keyReceiver)
-        qApp->installEventFilter(profileWidget->keyReceiver);
-    qApp->installEventFilter(keyGate);
-    keyGate->setReceiver(profileWidget->keyReceiver);
+    installKeyReceiver(profileWidget->keyReceiver);
 }
 
 MainWindow::~MainWindow()
 {
     logger.log(INFO, "End programm");
     delete ui;
+}
+
+void MainWindow::installKeyReceiver(QObject *receiver)
+{
+    // The gate goes on after the key filter, so it sees each key first.
+    if (receiver)
+        qApp->installEventFilter(receiver);
+    qApp->installEventFilter(keyGate);
+    keyGate->setReceiver(receiver);
 }
 
 void MainWindow::updateWindowTitle(int type)
@@ -205,6 +212,29 @@ void MainWindow::openUpdateListWindow()
 {
     UpdateListDialog dialog(this);
     dialog.exec();
+}
+
+void MainWindow::openSettings()
+{
+    logger.log(INFO, "Open SettingsDialog");
+    const KeyControlGate::Hold hold(keyGate);
+    SettingsDialog dialog(mediator, this, profileWidget->visibleTraces());
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(&dialog, &SettingsDialog::setCurrentConsoleForAllTraces, profileWidget,
+            &ProfileAnalysisWidget::setCurrentConsoleForAllTraces);
+    dialog.exec();
+    logger.log(INFO, "Close SettingsDialog");
+    // Accepted or not: the dialog changes some values in memory at once.
+    emit settingsChanged();
+}
+
+void MainWindow::openMacrosCreator()
+{
+    const KeyControlGate::Hold hold(keyGate);
+    // Deletes itself when closed.
+    auto *editor = new MacrosCreatorWidget(this);
+    connect(editor, &MacrosCreatorWidget::newMacrosName, profileWidget, &ProfileAnalysisWidget::onNewMacrosName);
+    editor->exec();
 }
 
 void MainWindow::openMacrosHeight()

@@ -27,6 +27,9 @@ public:
     ~MainWindow() override;
 
     ProfileAnalysisWidget *profileAnalysisWidget() const { return profileWidget; }
+    // Puts the instrument's key filter on the application, under the gate that decides
+    // when it acts; null leaves keys to the windows.
+    void installKeyReceiver(QObject *receiver);
 
     // The type a trace file's first line names, as the file reader reads it; CONTOUR for
     // a file that names none; -1 when the file cannot be opened.
@@ -37,10 +40,12 @@ signals:
 
 public slots:
     void openNewTrace();
+    void openMacrosCreator();
     void openMacrosHeight();
     void openInfoWindow();
     void openUpdateListWindow();
     void printReport(FileType file_type);
+    void openSettings();
     void onNewDeviceType(int type);
     // A contour tab on copies of the traces.
     void createMeasurementWidget(QVector<AbstractTrace *> t);

@@ -85,6 +85,7 @@ private slots:
     void reportWithoutTracesIsRefused();
     void controllerIsAskedOnceAndCancelWritesNothing();
     void joinedTraceIsNotConvertedAgain();
+    void cancelledSettingsStillRecompute();
 
 private:
     void showWindow();
@@ -323,6 +324,30 @@ void TestMainWindowCommands::joinedTraceIsNotConvertedAgain()
     }
     const double span = before.at(0).last() - before.at(0).first();
     QVERIFY(after.at(0).last() - after.at(0).first() > 0.95 * span);
+}
+
+void TestMainWindowCommands::cancelledSettingsStillRecompute()
+{
+    showWindow();
+    QSignalSpy changed(window.get(), &MainWindow::settingsChanged);
+    bool controlWhileOpen = true;
+    QString title;
+    onModal<QDialog>([&](QDialog *dialog) {
+        controlWhileOpen = !keyFilter.signalsBlocked();
+        title = dialog->windowTitle();
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+        dialog->reject();
+    });
+    window->findChild<QAction *>("actionSettings")->trigger();
+    QVERIFY(!title.isEmpty());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!controlWhileOpen);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Left);
+    QVERIFY(!keyFilter.signalsBlocked());
+    QVERIFY(logText().contains("Open SettingsDialog"));
+    QVERIFY(logText().contains("Close SettingsDialog"));
 }
 
 ARDENTIX_TEST_MAIN(TestMainWindowCommands)
