@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QPointF>
 #include <QVector>
+#include <QWidget>
 
 class DxfReader;
 class QMessageBox;
-class QWidget;
 class ShapeManipulator;
 
 // Lays a DXF drawing over the contour: the user picks the file, moves and turns the
@@ -45,7 +45,7 @@ private:
     bool fitDrawing();
     double totalDistance() const;
 
-    QWidget *parentWidget;
+    QPointer<QWidget> parentWidget;
     ShapeManipulator *manipulator = nullptr;
     // The plot owns the shape's items; the shape may go with the plot first.
     QPointer<CompositeShape> shape;
