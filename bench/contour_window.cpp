@@ -171,8 +171,9 @@ void RecalcAll(benchmark::State &state)
         loaded.window.recalcAllMeasurements();
 }
 
-// The same two curves on a bare plot of the same size.
-void BareReplot(benchmark::State &state)
+// The same two curves on a bare plot of the same size; zoomed: the x range of one
+// wheel step in (both curves scale it once each).
+void BareReplot(benchmark::State &state, bool zoomed)
 {
     QCustomPlot plot;
     plot.resize(width, height);
@@ -183,12 +184,17 @@ void BareReplot(benchmark::State &state)
         curve->setData(t[0], t[1]);
     }
     plot.rescaleAxes();
+    if (zoomed) {
+        const double f = plot.axisRect()->rangeZoomFactor(Qt::Horizontal);
+        plot.xAxis->scaleRange(f * f, plot.xAxis->range().center());
+    }
     plot.replot();
     for (auto _ : state)
         plot.replot();
 }
 
-BENCHMARK(BareReplot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareReplot, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareReplot, zoomed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(WheelStepXOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(MiddlePanStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecalcAll)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -207,7 +213,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
-    const double bare = reporter.time("BareReplot");
+    const double bare = reporter.time("BareReplot/whole");
+    const double bareZoomed = reporter.time("BareReplot/zoomed");
+    if (bare > 0 && bareZoomed > 0)
+        std::cout << "bare replot, one wheel step zoomed in / whole: " << bareZoomed / bare << "\n";
     for (const char *step : {"WheelStepXOnly", "MiddlePanStep"}) {
         const double t = reporter.time(step);
         if (t > 0 && bare > 0)
