@@ -1,5 +1,6 @@
 #include "AdaptiveCurve.h"
 
+#include "CurvePointSearch.h"
 #include "Settings.h"
 
 #include <cmath>
@@ -186,6 +187,22 @@ QVector<QPointF> AdaptiveCurve::thinned(const QVector<QPointF> &line)
         thinner.add(p.x(), p.y());
     thinner.finish();
     return out;
+}
+
+double AdaptiveCurve::selectTest(const QPointF &pos, bool onlySelectable, QVariant *details) const
+{
+    if ((onlySelectable && mSelectable == QCP::stNone) || mDataContainer->isEmpty())
+        return -1;
+    if (!mKeyAxis || !mValueAxis || mDataContainer->size() < 2 || mLineStyle != lsLine
+        || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
+        return QCPCurve::selectTest(pos, onlySelectable, details);
+
+    CurvePointSearch::Result found;
+    if (!CurvePointSearch::search(this, pos, true, &found) || !found.insideRanges)
+        return QCPCurve::selectTest(pos, onlySelectable, details);
+    if (details)
+        details->setValue(QCPDataSelection(QCPDataRange(found.index, found.index + 1)));
+    return std::sqrt(std::min(found.pointDistanceSquared, found.lineDistanceSquared));
 }
 
 void AdaptiveCurve::drawCurveLine(QCPPainter *painter, const QVector<QPointF> &lines) const
