@@ -50,28 +50,35 @@ bool search(const QCPCurve *curve, const QPointF &pixel, bool lines, Result *res
     const int blockCount = (n + blockSize - 1) / blockSize;
     std::vector<Block> blocks(static_cast<size_t>(blockCount));
 
-    // The boxes, and the extent of each coordinate on its own (NaN in the other
-    // coordinate or not) for the visible-range answer.
+    // The boxes: each coordinate's extent without its NaN values. A box is then a
+    // little wider than that of the points without NaN, which only loosens its bound.
     double keyLow = DBL_MAX, keyHigh = -DBL_MAX, valueLow = DBL_MAX, valueHigh = -DBL_MAX;
     for (int b = 0; b < blockCount; ++b) {
         Block &block = blocks[size_t(b)];
         block.first = b * blockSize;
         block.end = std::min(n, block.first + blockSize);
         const int last = std::min(n - 1, block.end); // the next run's first point
+        double k0 = DBL_MAX, k1 = -DBL_MAX, v0 = DBL_MAX, v1 = -DBL_MAX;
         for (auto it = begin + block.first, stop = begin + last + 1; it != stop; ++it) {
             const double key = it->key;
             const double value = it->value;
-            const bool keyNan = std::isnan(key);
-            const bool valueNan = std::isnan(value);
-            if (!keyNan)
-                widen(key, keyLow, keyHigh);
-            if (!valueNan)
-                widen(value, valueLow, valueHigh);
-            if (!keyNan && !valueNan) {
-                widen(key, block.keyMin, block.keyMax);
-                widen(value, block.valueMin, block.valueMax);
-                block.empty = false;
-            }
+            k0 = key < k0 ? key : k0;
+            k1 = key > k1 ? key : k1;
+            v0 = value < v0 ? value : v0;
+            v1 = value > v1 ? value : v1;
+        }
+        block.keyMin = k0;
+        block.keyMax = k1;
+        block.valueMin = v0;
+        block.valueMax = v1;
+        block.empty = k0 > k1 || v0 > v1;
+        if (k0 <= k1) {
+            widen(k0, keyLow, keyHigh);
+            widen(k1, keyLow, keyHigh);
+        }
+        if (v0 <= v1) {
+            widen(v0, valueLow, valueHigh);
+            widen(v1, valueLow, valueHigh);
         }
     }
     const QCPRange keys = keyAxis->range();
