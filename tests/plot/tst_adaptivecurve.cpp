@@ -361,7 +361,8 @@ private slots:
         for (const char *kind : {"walk", "outline", "loops", "repeats", "noise", "gaps", "allNaN"})
             QTest::newRow(kind) << QString(kind) << false;
         // Points out of view: the library's clipped line decides.
-        QTest::newRow("walk zoomed") << QString("walk") << true;
+        for (const char *kind : {"walk", "outline", "loops", "gaps"})
+            QTest::newRow(qPrintable(QString(kind) + " zoomed")) << QString(kind) << true;
     }
 
     // Distance and point, bit for bit, at points of the curve (ties between repeated
