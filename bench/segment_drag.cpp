@@ -1,7 +1,8 @@
 // One mouse move of a range drag on a 10^6-point trace with 50 snap points of a
 // finished tool on the plot, as the contour window handles it (segment selection,
 // snap-point controller, selection marker, replot), against one plain replot of the
-// same plot. Prints the ratio and those of the move's parts.
+// same plot. Prints the ratio and those of the move's parts, and of the full scans
+// the nearest-point search and the hit test answer as.
 
 #include "AdaptiveCurve.h"
 #include "NearestCurve.h"
@@ -139,17 +140,39 @@ void NearestPoint(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Algos::nearestPointIndex(s.plot.curve(0), QPoint(500, 300)));
 }
-void MarkerHitTest(benchmark::State &state)
+// The curve's own hit test, or the library's scan of every point it answers as.
+void hitTest(benchmark::State &state, bool zoomed, bool library)
 {
     Scene &s = scene();
+    const QCPRange keys = s.plot.xAxis->range();
+    // Zoomed in on a tenth of the trace, the points out of view clip the line.
+    if (zoomed)
+        s.plot.xAxis->setRange(keys.center(), keys.size() / 10, Qt::AlignCenter);
+    QCPCurve *curve = s.plot.curve(0);
     for (auto _ : state) {
         QVariant details;
-        benchmark::DoNotOptimize(s.plot.curve(0)->selectTest(QPoint(500, 300), true, &details));
+        benchmark::DoNotOptimize(library ? curve->QCPCurve::selectTest(QPoint(500, 300), true, &details)
+                                         : curve->selectTest(QPoint(500, 300), true, &details));
     }
+    s.plot.xAxis->setRange(keys);
+}
+void MarkerHitTest(benchmark::State &state) { hitTest(state, false, false); }
+void MarkerHitTestZoomed(benchmark::State &state) { hitTest(state, true, false); }
+void LibraryHitTest(benchmark::State &state) { hitTest(state, false, true); }
+void LibraryHitTestZoomed(benchmark::State &state) { hitTest(state, true, true); }
+void NearestPointByScan(benchmark::State &state)
+{
+    Scene &s = scene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Algos::nearestPointIndexByScan(s.plot.curve(0), QPoint(500, 300)));
 }
 BENCHMARK(SelectedRangeReplot)->Unit(benchmark::kMillisecond);
 BENCHMARK(NearestPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(MarkerHitTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarkerHitTestZoomed)->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestPointByScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryHitTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryHitTestZoomed)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReplot)->Unit(benchmark::kMillisecond);
 BENCHMARK(DragMove)->Unit(benchmark::kMillisecond);
 
@@ -169,9 +192,12 @@ int main(int argc, char **argv)
     const double move = reporter.time("DragMove");
     if (plain > 0 && move > 0) {
         std::cout << "drag move / plain replot time " << move / plain << " (target at most 2)\n";
-        for (const char *part : {"SelectedRangeReplot", "NearestPoint", "MarkerHitTest"})
+        for (const char *part : {"SelectedRangeReplot", "NearestPoint", "MarkerHitTest", "MarkerHitTestZoomed"})
             std::cout << "  " << part << " / plain replot time " << reporter.time(part) / plain
                       << "\n";
+        for (const char *part : {"NearestPointByScan", "LibraryHitTest", "LibraryHitTestZoomed"})
+            std::cout << "  before, " << part << " / plain replot time "
+                      << reporter.time(part) / plain << "\n";
     }
     return result;
 }

@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "AnalysisWidget.h"
+#include "ContourAnalysisWidget.h"
 #include "DeviceSignalMediator.h"
 #include "FileDataProvider.h"
 #include "InfoWindow.h"
@@ -62,8 +63,8 @@ MainWindow::MainWindow(QWidget *parent)
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, &MainWindow::onSaveToLocalFormat);
 
-    // A measurement asked for by the profile window opens a contour tab once the contour
-    // window exists (readyForMeasurement).
+    connect(profileWidget, SIGNAL(readyForMeasurement(QVector<AbstractTrace*>)), this,
+            SLOT(createMeasurementWidget(QVector<AbstractTrace*>)));
 
     connect(ui->tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::onTabCloseRequested);
     ui->tabWidget->setTabsClosable(true);
@@ -126,6 +127,17 @@ void MainWindow::onTabCloseRequested(int index)
     if (QWidget *tab = ui->tabWidget->widget(index))
         tab->deleteLater();
     ui->tabWidget->removeTab(index);
+}
+
+void MainWindow::createMeasurementWidget(QVector<AbstractTrace *> t)
+{
+    const int n = ui->tabWidget->count();
+    logger.log(INFO, "Create measurement #" + std::to_string(n));
+    auto *widget = new ContourAnalysisWidget(this, false);
+    ui->tabWidget->addTab(widget, QStringLiteral("ИЗМЕРЕНИЯ #%1").arg(n));
+    ui->tabWidget->setCurrentWidget(widget);
+    widget->setTraces(t);
+    connect(this, &MainWindow::settingsChanged, widget, &ContourAnalysisWidget::recalcAllMeasurements);
 }
 
 void MainWindow::onLockButtons()

@@ -47,6 +47,8 @@ public slots:
     void printReport(FileType file_type);
     void openSettings();
     void onNewDeviceType(int type);
+    // A contour tab on copies of the traces.
+    void createMeasurementWidget(QVector<AbstractTrace *> t);
 
 private:
     void onSaveToLocalFormat();

@@ -16,6 +16,13 @@ ReperPoint::ReperPoint(Plot *plot, Measurement *owner)
     mTracer->setVisible(false);
     mTracer->setLayer(QStringLiteral("overlay"));
     mCurve->setSelectable(QCP::stNone);
+    // Tools that move curve data (levelling) find the marker of a snap curve by it.
+    mCurve->setProperty("reperPoint", QVariant::fromValue<QObject *>(this));
+}
+
+ReperPoint *ReperPoint::ofCurve(QCPCurve *curve)
+{
+    return curve ? qobject_cast<ReperPoint *>(curve->property("reperPoint").value<QObject *>()) : nullptr;
 }
 
 ReperPoint::~ReperPoint()

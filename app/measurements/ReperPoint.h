@@ -28,6 +28,8 @@ public:
     bool isVisible() const;
     void setSelectable(bool selectable);
     QCPCurve *curve() const { return mCurve; }
+    // The snap point whose one-point curve this is, or null.
+    static ReperPoint *ofCurve(QCPCurve *curve);
     QCPItemTracer *tracer() const { return mTracer; }
 
 private:

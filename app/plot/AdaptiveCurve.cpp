@@ -1,5 +1,6 @@
 #include "AdaptiveCurve.h"
 
+#include "CurvePointSearch.h"
 #include "Settings.h"
 
 #include <cmath>
@@ -186,6 +187,36 @@ QVector<QPointF> AdaptiveCurve::thinned(const QVector<QPointF> &line)
         thinner.add(p.x(), p.y());
     thinner.finish();
     return out;
+}
+
+double AdaptiveCurve::selectTest(const QPointF &pos, bool onlySelectable, QVariant *details) const
+{
+    if ((onlySelectable && mSelectable == QCP::stNone) || mDataContainer->isEmpty())
+        return -1;
+    if (!mKeyAxis || !mValueAxis || mDataContainer->size() < 2 || mLineStyle != lsLine
+        || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
+        return QCPCurve::selectTest(pos, onlySelectable, details);
+
+    CurvePointSearch::Result found;
+    if (!CurvePointSearch::search(this, pos, true, &found))
+        return QCPCurve::selectTest(pos, onlySelectable, details);
+    double distance = std::min(found.pointDistanceSquared, found.lineDistanceSquared);
+    if (!found.insideRanges) {
+        // Lines out of view count as the library clips them; only the points in view
+        // are mapped for that.
+        QVector<QPointF> lines;
+        getCurveLines(&lines, QCPDataRange(0, dataCount()), mParentPlot->selectionTolerance() * 1.2);
+        distance = found.pointDistanceSquared;
+        const QCPVector2D p(pos);
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            const double d = p.distanceSquaredToLine(lines.at(i), lines.at(i + 1));
+            if (d < distance)
+                distance = d;
+        }
+    }
+    if (details)
+        details->setValue(QCPDataSelection(QCPDataRange(found.index, found.index + 1)));
+    return std::sqrt(distance);
 }
 
 void AdaptiveCurve::drawCurveLine(QCPPainter *painter, const QVector<QPointF> &lines) const

@@ -6,8 +6,8 @@
 // move more than one pixel from the last point drawn, and a pixel column that
 // would keep more than four such points (noise) by its first, lowest, highest
 // and last point, so a trace of any length costs about as many segments as the
-// pixels it crosses. Data, hit testing, fill, scatters and selection are those
-// of QCPCurve.
+// pixels it crosses. Data, fill, scatters and selection are those of QCPCurve;
+// its hit test answers what QCPCurve's does, without mapping every point.
 class AdaptiveCurve : public QCPCurve
 {
     Q_OBJECT
@@ -21,6 +21,13 @@ public:
     // x) where more than four points would be kept gives its first, lowest,
     // highest and last point instead. Lines of up to 2 points pass unchanged.
     static QVector<QPointF> thinned(const QVector<QPointF> &line);
+
+    // QCPCurve's answer: the distance to the nearest point or segment, and the
+    // first nearest point in details. A line lying wholly inside the visible
+    // ranges is searched by runs of points (CurvePointSearch); other cases go to
+    // QCPCurve, whose line clipped at the axis rectangle decides the distance.
+    double selectTest(const QPointF &pos, bool onlySelectable,
+                      QVariant *details = nullptr) const override;
 
 protected:
     // A plain line inside the visible ranges (a trace shown whole) is thinned

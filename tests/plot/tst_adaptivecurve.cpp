@@ -7,6 +7,8 @@
 #include <QPaintEngine>
 #include <QtMath>
 
+#include <random>
+
 namespace {
 
 // A paint device that records the polylines and lines drawn on it.
@@ -157,6 +159,38 @@ int pixelsApart(const QImage &a, const QImage &b)
         }
     }
     return apart;
+}
+
+
+// Curves that a search by runs of neighbouring points could get wrong: lines that
+// come back on themselves, loops, repeated points, NaN gaps, scattered noise.
+QVector<QPointF> awkwardCurve(const QString &kind, int n)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    QVector<QPointF> points;
+    double y = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / n;
+        y += unit(random) - 0.5;
+        if (kind == "walk")
+            points << QPointF(t * 100, y);
+        else if (kind == "outline") // a part's outline: forward on top, back below
+            points << QPointF(50 + 45 * qCos(2 * M_PI * t), 20 * qSin(2 * M_PI * t) + 0.1 * y);
+        else if (kind == "loops")
+            points << QPointF(50 + 40 * qSin(6 * M_PI * t), 15 * qSin(10 * M_PI * t));
+        else if (kind == "repeats") // runs of one point, and the whole line twice
+            points << QPointF(qRound(t * 20) * 5 % 100, (i / 7 % 5) * 5.0);
+        else if (kind == "noise")
+            points << QPointF(unit(random) * 100, unit(random) * 40 - 20);
+        else if (kind == "gaps") {
+            const double nan = qQNaN();
+            const int k = i % 97;
+            points << QPointF(k == 3 || i == 0 ? nan : t * 100, k == 50 || k == 51 ? nan : y);
+        } else if (kind == "allNaN")
+            points << QPointF(qQNaN(), i % 2 ? qQNaN() : 1.0);
+    }
+    return points;
 }
 
 } // namespace
@@ -318,6 +352,54 @@ private slots:
         QVERIFY2(drawn.size() <= 4 * 600 + 2, qPrintable(QString::number(drawn.size())));
         QCOMPARE(drawn.first(), adaptive->coordsToPixels(x.first(), z.first()));
         QCOMPARE(drawn.last(), adaptive->coordsToPixels(x.last(), z.last()));
+    }
+
+    void hitTestAnswersAsTheLibrary_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("zoomed");
+        for (const char *kind : {"walk", "outline", "loops", "repeats", "noise", "gaps", "allNaN"})
+            QTest::newRow(kind) << QString(kind) << false;
+        // Points out of view: the library's clipped line decides.
+        for (const char *kind : {"walk", "outline", "loops", "gaps"})
+            QTest::newRow(qPrintable(QString(kind) + " zoomed")) << QString(kind) << true;
+    }
+
+    // Distance and point, bit for bit, at points of the curve (ties between repeated
+    // points), near it and far from it.
+    void hitTestAnswersAsTheLibrary()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, zoomed);
+        Plot plot;
+        auto *curve = new AdaptiveCurve(plot.xAxis, plot.yAxis);
+        auto *reference = new QCPCurve(plot.xAxis, plot.yAxis);
+        for (const QPointF &p : awkwardCurve(kind, 3000)) {
+            curve->addData(p.x(), p.y());
+            reference->addData(p.x(), p.y());
+        }
+        plot.xAxis->setRange(zoomed ? 30 : -5, zoomed ? 60 : 105);
+        plot.yAxis->setRange(zoomed ? -5 : -30, zoomed ? 5 : 30);
+        PlotTestSupport::layOut(&plot);
+
+        QVector<QPointF> queries;
+        std::mt19937 random(3);
+        const QRect r = plot.axisRect()->rect();
+        std::uniform_real_distribution<double> x(r.left() - 5, r.right() + 5), y(r.top() - 5, r.bottom() + 5);
+        for (int i = 0; i < 150; ++i)
+            queries << QPointF(x(random), y(random)) << QPointF(qRound(x(random)), qRound(y(random)));
+        const QVector<QPointF> onCurve = pixelPoints(curve);
+        for (int i = 0; i < onCurve.size(); i += 37)
+            queries << onCurve[i] << onCurve[i] + QPointF(0.5, -3);
+
+        for (const QPointF &q : queries) {
+            QVariant fast, plain;
+            const double d = curve->selectTest(q, true, &fast);
+            const double expected = reference->selectTest(q, true, &plain);
+            const QString at = QString("at %1, %2: %3 instead of %4").arg(q.x()).arg(q.y()).arg(d).arg(expected);
+            QVERIFY2(d == expected || (std::isnan(d) && std::isnan(expected)), qPrintable(at));
+            QCOMPARE(fast.value<QCPDataSelection>(), plain.value<QCPDataSelection>());
+        }
     }
 
     void takesAntialiasingFromSettings_data()

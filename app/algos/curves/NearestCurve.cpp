@@ -1,12 +1,36 @@
 #include "NearestCurve.h"
 
+#include "CurvePointSearch.h"
 #include "Plot.h"
+
+#include <cmath>
 
 #include <qcustomplot.h>
 
 namespace Algos {
 
+int nearestPointIndexByScan(QCPCurve *curve, const QPoint &pixel);
+
 int nearestPointIndex(QCPCurve *curve, const QPoint &pixel)
+{
+    if (!curve || curve->data()->isEmpty())
+        return -1;
+    // The first point is taken before any comparison: a NaN one stays the answer.
+    const auto first = curve->data()->constBegin();
+    const QPointF p0 = curve->coordsToPixels(first->key, first->value);
+    const double dx0 = pixel.x() - p0.x();
+    const double dy0 = pixel.y() - p0.y();
+    if (std::isnan(dx0 * dx0 + dy0 * dy0))
+        return 0;
+    CurvePointSearch::Result found;
+    // Nothing nearer than DBL_MAX is left to the scan, which keeps the first point then.
+    if (CurvePointSearch::search(curve, QPointF(pixel), false, &found)
+        && found.index < curve->data()->size())
+        return found.index;
+    return nearestPointIndexByScan(curve, pixel);
+}
+
+int nearestPointIndexByScan(QCPCurve *curve, const QPoint &pixel)
 {
     if (!curve || curve->data()->isEmpty())
         return -1;

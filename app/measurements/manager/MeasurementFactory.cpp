@@ -2,6 +2,7 @@
 
 #include "ComparePlaneDXF.h"
 #include "Measurement.h"
+#include "ContourToolRows.h"
 
 #include <QDebug>
 
@@ -44,5 +45,6 @@ MeasurementFactory MeasurementFactory::standard()
     MeasurementFactory factory;
     factory.add(E_MEASUREMENTS::COMPARE_PLANE_DXF,
                 [](const ToolArguments &a) { return new ComparePlaneDXF(a.window, a.plot); });
+    addContourToolRows(factory);
     return factory;
 }

@@ -4,6 +4,10 @@
 
 #include <qcustomplot.h>
 
+#include <QtMath>
+
+#include <random>
+
 using namespace Algos;
 
 class TestNearestCurve : public QObject
@@ -12,6 +16,8 @@ class TestNearestCurve : public QObject
 private slots:
     void nearestPointIndexInPixels();
     void nearestPointIndexWithoutData();
+    void nearestPointIndexAsFullScan_data();
+    void nearestPointIndexAsFullScan();
     void nearestCurveOfRegistry();
     void nearestCurveTieGoesToLowerIndex();
     void nearestCurveMeasuresOnMainAxes();
@@ -31,6 +37,36 @@ void preparePlot(Plot &plot)
     plot.resize(400, 300);
     plot.xAxis->setRange(0, 10);
     plot.yAxis->setRange(0, 10);
+}
+
+
+// Curves that a search by runs of neighbouring points could get wrong.
+QVector<QPointF> awkwardCurve(const QString &kind, int n)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    QVector<QPointF> points;
+    double y = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / n;
+        y += unit(random) - 0.5;
+        if (kind == "outline") // forward on top, back below
+            points << QPointF(5 + 4.5 * qCos(2 * M_PI * t), 5 + 3 * qSin(2 * M_PI * t) + 0.02 * y);
+        else if (kind == "loops")
+            points << QPointF(5 + 4 * qSin(6 * M_PI * t), 5 + 4 * qSin(10 * M_PI * t));
+        else if (kind == "repeats")
+            points << QPointF(qRound(t * 20) % 10 + 0.5, (i / 7 % 5) + 2.0);
+        else if (kind == "noise")
+            points << QPointF(unit(random) * 10, unit(random) * 10);
+        else if (kind == "gaps") {
+            const int k = i % 89;
+            points << QPointF(k == 3 ? qQNaN() : t * 10, k == 40 || k == 41 ? qQNaN() : 5 + 0.1 * y);
+        } else if (kind == "firstNaN")
+            points << QPointF(i == 0 ? qQNaN() : t * 10, 5 + 0.1 * y);
+        else if (kind == "huge") // squared pixel distances overflow
+            points << QPointF(t * 10, i % 2 ? 1e300 : -1e300);
+    }
+    return points;
 }
 
 } // namespace
@@ -64,6 +100,49 @@ void TestNearestCurve::nearestPointIndexWithoutData()
     QCPCurve *empty = new QCPCurve(plot.xAxis, plot.yAxis);
     QCOMPARE(nearestPointIndex(empty, QPoint(10, 10)), -1);
     QCOMPARE(nearestPointIndex(nullptr, QPoint(10, 10)), -1);
+}
+
+void TestNearestCurve::nearestPointIndexAsFullScan_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("view");
+    for (const char *kind : {"outline", "loops", "repeats", "noise", "gaps", "firstNaN", "huge"})
+        QTest::newRow(kind) << QString(kind) << QString("whole");
+    for (const char *view : {"zoomed", "reversed", "logarithmic"})
+        QTest::newRow(view) << QString("loops") << QString(view);
+}
+
+// The same index as a scan of every point, ties and NaN included, at points of the
+// curve, near it, far from it and outside the plot.
+void TestNearestCurve::nearestPointIndexAsFullScan()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, view);
+    QCustomPlot plot;
+    plot.resize(400, 300);
+    plot.xAxis->setRange(view == "zoomed" ? 4 : 0, view == "zoomed" ? 6 : 10);
+    plot.yAxis->setRange(view == "zoomed" ? 4 : 0, view == "zoomed" ? 6 : 10);
+    plot.xAxis->setRangeReversed(view == "reversed");
+    if (view == "logarithmic")
+        plot.yAxis->setScaleType(QCPAxis::stLogarithmic);
+    QCPCurve *curve = new QCPCurve(plot.xAxis, plot.yAxis);
+    for (const QPointF &p : awkwardCurve(kind, 4000))
+        curve->addData(p.x(), p.y());
+    plot.replot();
+
+    QVector<QPoint> queries;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(-50, 450), y(-50, 350);
+    for (int i = 0; i < 200; ++i)
+        queries << QPoint(x(random), y(random));
+    for (int i = 1; i < curve->data()->size(); i += 53) {
+        const auto it = curve->data()->constBegin() + i;
+        const QPointF p = curve->coordsToPixels(it->key, it->value);
+        if (qIsFinite(p.x()) && qIsFinite(p.y()) && qAbs(p.x()) < 1e6 && qAbs(p.y()) < 1e6)
+            queries << p.toPoint() << p.toPoint() + QPoint(1, -2);
+    }
+    for (const QPoint &q : queries)
+        QCOMPARE(nearestPointIndex(curve, q), nearestPointIndexByScan(curve, q));
 }
 
 void TestNearestCurve::nearestCurveOfRegistry()
