@@ -2,6 +2,7 @@
 
 #include "Measurement.h"
 #include "ContourToolRows.h"
+#include "FormToolRows.h"
 
 #include <QDebug>
 
@@ -43,5 +44,6 @@ MeasurementFactory MeasurementFactory::standard()
     // Each tool class adds its row here as it is written.
     MeasurementFactory factory;
     addContourToolRows(factory);
+    addFormToolRows(factory);
     return factory;
 }

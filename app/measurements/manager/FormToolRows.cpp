@@ -1,0 +1,18 @@
+#include "FormToolRows.h"
+
+#include "ArcsRadiusMeasurement.h"
+#include "AverageDiameter.h"
+#include "CircumfAGMeasurement.h"
+#include "CircumfAGSpecified.h"
+#include "MeasurementFactory.h"
+#include "RegularRadiusMeasurement.h"
+
+void addFormToolRows(MeasurementFactory &f)
+{
+    using E = E_MEASUREMENTS;
+    f.add(E::REGULAR_RADIUS, [](const ToolArguments &a) { return new RegularRadiusMeasurement(a.plot); });
+    f.add(E::ARCS_RADIUS, [](const ToolArguments &a) { return new ArcsRadiusMeasurement(a.plot); });
+    f.add(E::CIRCUMF_AG, [](const ToolArguments &a) { return new CircumfAGMeasurement(a.plot); });
+    f.add(E::CIRCUMF_AG_SPECIFIED, [](const ToolArguments &a) { return new CircumfAGSpecified(a.plot, a.number()); });
+    f.add(E::AVERAGE_DIAMETER, [](const ToolArguments &a) { return new AverageDiameter(a.plot); });
+}
