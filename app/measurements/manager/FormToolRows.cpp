@@ -5,6 +5,9 @@
 #include "CircumfAGMeasurement.h"
 #include "CircumfAGSpecified.h"
 #include "MeasurementFactory.h"
+#include "ProfileParameterMeasurement.h"
+#include "RAMeasurement.h"
+#include "RZMeasurement.h"
 #include "RegularRadiusMeasurement.h"
 
 void addFormToolRows(MeasurementFactory &f)
@@ -14,5 +17,8 @@ void addFormToolRows(MeasurementFactory &f)
     f.add(E::ARCS_RADIUS, [](const ToolArguments &a) { return new ArcsRadiusMeasurement(a.plot); });
     f.add(E::CIRCUMF_AG, [](const ToolArguments &a) { return new CircumfAGMeasurement(a.plot); });
     f.add(E::CIRCUMF_AG_SPECIFIED, [](const ToolArguments &a) { return new CircumfAGSpecified(a.plot, a.number()); });
+    f.add(E::RA, [](const ToolArguments &a) { return new RAMeasurement(a.plot, a.traces); });
+    f.add(E::RZ, [](const ToolArguments &a) { return new RZMeasurement(a.plot, a.traces); });
+    f.add(E::PROFILE_PARAMETER, [](const ToolArguments &a) { return new ProfileParameterMeasurement(a.plot, a.parameter); });
     f.add(E::AVERAGE_DIAMETER, [](const ToolArguments &a) { return new AverageDiameter(a.plot); });
 }
