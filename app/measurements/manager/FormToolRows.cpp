@@ -4,9 +4,11 @@
 #include "AverageDiameter.h"
 #include "CircumfAGMeasurement.h"
 #include "CircumfAGSpecified.h"
+#include "DerivationMeasurement.h"
 #include "MeasurementFactory.h"
 #include "ProfileParameterMeasurement.h"
 #include "RAMeasurement.h"
+#include "RMSEMeasurement.h"
 #include "RZMeasurement.h"
 #include "RegularRadiusMeasurement.h"
 
@@ -17,6 +19,9 @@ void addFormToolRows(MeasurementFactory &f)
     f.add(E::ARCS_RADIUS, [](const ToolArguments &a) { return new ArcsRadiusMeasurement(a.plot); });
     f.add(E::CIRCUMF_AG, [](const ToolArguments &a) { return new CircumfAGMeasurement(a.plot); });
     f.add(E::CIRCUMF_AG_SPECIFIED, [](const ToolArguments &a) { return new CircumfAGSpecified(a.plot, a.number()); });
+    f.add(E::RMSE, [](const ToolArguments &a) { return new RMSEMeasurement(a.plot); });
+    f.add(E::DERIVATION_1, [](const ToolArguments &a) { return new DerivationMeasurement(a.plot, 1); });
+    f.add(E::DERIVATION_2, [](const ToolArguments &a) { return new DerivationMeasurement(a.plot, 2); });
     f.add(E::RA, [](const ToolArguments &a) { return new RAMeasurement(a.plot, a.traces); });
     f.add(E::RZ, [](const ToolArguments &a) { return new RZMeasurement(a.plot, a.traces); });
     f.add(E::PROFILE_PARAMETER, [](const ToolArguments &a) { return new ProfileParameterMeasurement(a.plot, a.parameter); });
