@@ -8,6 +8,9 @@
 #include "MeasurementFactory.h"
 #include "ProfileParameterMeasurement.h"
 #include "RAMeasurement.h"
+#include "RDEMSpecified.h"
+#include "RDEMeasurement.h"
+#include "RadiusDisplacementErrorMeasurementByTwoSegment.h"
 #include "RMSEMeasurement.h"
 #include "RZMeasurement.h"
 #include "RegularRadiusMeasurement.h"
@@ -22,6 +25,15 @@ void addFormToolRows(MeasurementFactory &f)
     f.add(E::RMSE, [](const ToolArguments &a) { return new RMSEMeasurement(a.plot); });
     f.add(E::DERIVATION_1, [](const ToolArguments &a) { return new DerivationMeasurement(a.plot, 1); });
     f.add(E::DERIVATION_2, [](const ToolArguments &a) { return new DerivationMeasurement(a.plot, 2); });
+    f.add(E::RDE, [](const ToolArguments &a) { return new RDEMeasurement(a.plot); });
+    f.add(E::RDE_SPECIFIED, [](const ToolArguments &a) { return new RDEMSpecified(a.plot, a.number()); });
+    f.add(E::RDE_FILTER, [](const ToolArguments &a) { return new RDEMeasurement(a.plot, true); });
+    f.add(E::RDE_BY_TWO_SEGMENT, [](const ToolArguments &a) {
+        return new RadiusDisplacementErrorMeasurementByTwoSegment(a.plot, a.count());
+    });
+    f.add(E::RDE_FILTER_BY_TWO_SEGMENT, [](const ToolArguments &a) {
+        return new RadiusDisplacementErrorMeasurementByTwoSegment(a.plot, a.count(), true);
+    });
     f.add(E::RA, [](const ToolArguments &a) { return new RAMeasurement(a.plot, a.traces); });
     f.add(E::RZ, [](const ToolArguments &a) { return new RZMeasurement(a.plot, a.traces); });
     f.add(E::PROFILE_PARAMETER, [](const ToolArguments &a) { return new ProfileParameterMeasurement(a.plot, a.parameter); });
