@@ -3,6 +3,7 @@
 #include "ComparePlaneDXF.h"
 #include "Measurement.h"
 #include "ContourToolRows.h"
+#include "FormToolRows.h"
 
 #include <QDebug>
 
@@ -46,5 +47,6 @@ MeasurementFactory MeasurementFactory::standard()
     factory.add(E_MEASUREMENTS::COMPARE_PLANE_DXF,
                 [](const ToolArguments &a) { return new ComparePlaneDXF(a.window, a.plot); });
     addContourToolRows(factory);
+    addFormToolRows(factory);
     return factory;
 }

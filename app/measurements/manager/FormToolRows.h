@@ -1,0 +1,6 @@
+#pragma once
+
+class MeasurementFactory;
+
+// Rows of the circle, roughness, deviation and roundness tools and the average diameter.
+void addFormToolRows(MeasurementFactory &factory);

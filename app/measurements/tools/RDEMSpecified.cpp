@@ -1,0 +1,63 @@
+#include "RDEMSpecified.h"
+
+#include "CurveCircleFit.h"
+#include "FixedRadiusSearch.h"
+#include "MeasurementType.h"
+#include "SegmentPoints.h"
+#include "Settings.h"
+#include "ValueMeasurement.h"
+
+#include <QDebug>
+
+namespace {
+
+double nmPerUnit(const QString &suffix)
+{
+    if (suffix == QStringLiteral("мм"))
+        return 1e6;
+    if (suffix == QStringLiteral("мкм"))
+        return 1e3;
+    if (suffix == QStringLiteral("нм"))
+        return 1;
+    return -1;
+}
+
+} // namespace
+
+RDEMSpecified::RDEMSpecified(Plot *plot, double radius)
+    : RadiusDisplacementErrorMeasurement(int(E_MEASUREMENTS::RDE), plot,
+                                         QStringLiteral("Отклонение от окружности"), 1)
+    , mSpecifiedRadius(radius)
+{
+    ValueMeasurement::logInfo(QStringLiteral("RDEMSpecified start"));
+}
+
+void RDEMSpecified::settingsChanged()
+{
+    const double from = nmPerUnit(unitText());
+    const double to = nmPerUnit(ValueMeasurement::unitSuffixFor(Settings::instance().axis_unit, QString()));
+    if (from > 0 && to > 0 && from != to)
+        mSpecifiedRadius *= from / to;
+    updateUnit();
+}
+
+void RDEMSpecified::recalculate()
+{
+    settingsChanged();
+    if (!firstSegmentUsable())
+        return;
+    const SegmentPoints range(segments().first());
+    QPointF centre(qQNaN(), qQNaN());
+    double fitted = qQNaN();
+    Algos::fitCircle(range.begin, range.end, &centre, &fitted);
+    qDebug() << "center after hyperfit: " << centre;
+    const double r = mSpecifiedRadius;
+    if (!FixedRadiusSearch::place(range.begin, range.end, &centre, r,
+                                  FixedRadiusSearch::Cost::SquaredDistance)) {
+        setNoResult();
+        return;
+    }
+    if (!prepareGraphBox())
+        return;
+    showRoundness(centre, r, circleDeviations(firstCurve(), mSpanBegin, mSpanEnd, centre, r), false);
+}

@@ -1,0 +1,224 @@
+#include "AdaptiveCurve.h"
+#include "ContourPlotFixture.h"
+#include "FixedRadiusSearch.h"
+#include "RDEMSpecified.h"
+#include "RDEMeasurement.h"
+#include "RadiusDisplacementErrorMeasurementByTwoSegment.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// Points of r(θ) = r + wave·sin(periods·θ) about (0, 0) from a0 to a1 degrees.
+void wavyArc(double r, double wave, int periods, double a0, double a1, int n, QVector<double> *x,
+             QVector<double> *z)
+{
+    for (int i = 0; i < n; ++i) {
+        const double a = (a0 + (a1 - a0) * i / (n - 1)) * M_PI / 180;
+        const double ri = r + wave * std::sin(periods * a);
+        x->append(ri * std::cos(a));
+        z->append(ri * std::sin(a));
+    }
+}
+
+bool clean(const QString &s)
+{
+    return !s.contains(QStringLiteral("nan"), Qt::CaseInsensitive)
+        && !s.contains(QStringLiteral("inf"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+class TestRoundnessMeasurement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundnessAboutTheFittedCircle_data()
+    {
+        QTest::addColumn<double>("wave");
+        QTest::newRow("2 µm radial wave") << 0.002;
+        QTest::newRow("exact circle") << 0.0;
+    }
+    void roundnessAboutTheFittedCircle()
+    {
+        QFETCH(double, wave);
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        // The whole circle: a fit to a part of it would take up part of the wave.
+        wavyArc(5, wave, 20, 0, 359.9, 3600, &x, &z);
+        AdaptiveCurve *c = f.addContour(x, z);
+        f.setRangeMm(-6, 6, -8, 6);
+        RDEMeasurement tool(f.plot);
+        QStringList statuses;
+        connect(&tool, &Measurement::statusText, [&](const QString &s) { statuses << s; });
+        tool.setSegment(0, 3600, c);
+        tool.recalculate();
+        QCOMPARE(tool.type(), 13);
+        if (wave == 0)
+            QVERIFY2(tool.value() < 1e-9, qPrintable(tool.valueText()));
+        else
+            QVERIFY2(qAbs(tool.value() - 2 * wave) < 0.02 * 2 * wave, qPrintable(tool.valueText()));
+        QVERIFY(tool.circle()->visible());
+        QVERIFY(qAbs(tool.circleRadius() - 5) < 1e-6);
+        QCOMPARE(statuses.last(), QStringLiteral("Отклонение от окружности: ") + tool.valueText());
+    }
+
+    // A point inside the circle deviates positively.
+    void insideIsPositive()
+    {
+        ContourPlotFixture f;
+        AdaptiveCurve *c = f.addContour({3, 0, -3}, {4, 4.9, 4});
+        const TData d = circleDeviations(c, 0, 3, QPointF(0, 0), 5);
+        QCOMPARE(d[1][0], 0.0);
+        QVERIFY(qAbs(d[1][1] - 0.1) < 1e-12);
+    }
+
+    // Three ranges: every point from the leftmost start to the rightmost end, each x once,
+    // sorted by x, wherever the ranges lie and whichever order they came in.
+    void threeRangesCoverTheSpan()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        wavyArc(5, 0, 0, 200, 340, 141, &x, &z);
+        AdaptiveCurve *c = f.addContour(x, z);
+        const TData d = multiRangeCircleDeviations(c, {100, 10, 60}, {120, 30, 70}, QPointF(0, 0), 5);
+        QCOMPARE(d[0].size(), 120 - 10);
+        for (int i = 0; i < d[0].size(); ++i) {
+            QCOMPARE(d[0][i], x[10 + i]);
+            QVERIFY(qAbs(d[1][i]) < 1e-12);
+        }
+    }
+
+    void multiRangeToolAsksForEveryRange()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        wavyArc(5, 0.002, 20, 198, 342, 1441, &x, &z);
+        AdaptiveCurve *c = f.addContour(x, z);
+        f.setRangeMm(-6, 6, -8, 1);
+        QTimer::singleShot(0, [] {
+            if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                d->setIntValue(3);
+                d->accept();
+            }
+        });
+        f.choose(E_MEASUREMENTS::RDE_BY_TWO_SEGMENT);
+        f.drag(f.pointPixel(c, 0), f.pointPixel(c, 200));
+        f.move(f.pointPixel(c, 500));
+        QCOMPARE(f.lastStatus(), QStringLiteral("Продолжите выделения"));
+        f.drag(f.pointPixel(c, 600), f.pointPixel(c, 800));
+        f.drag(f.pointPixel(c, 1240), f.pointPixel(c, 1440));
+        f.click(f.pixel(QPointF(0, -7)));
+        auto *tool = f.manager->measurements().value(0);
+        QVERIFY(tool && tool->isFinished());
+        // One circle through parts of the wave takes up a little of it.
+        QVERIFY2(qAbs(tool->value() - 0.004) < 0.1 * 0.004, qPrintable(tool->valueText()));
+    }
+
+    void movingMedianWindow()
+    {
+        QVector<double> xs, values;
+        for (int i = 0; i < 8; ++i) {
+            xs << 0.1 * i;
+            values << QVector<double>{5, 1, 4, 9, 2, 7, 3, 8}[i];
+        }
+        const QVector<double> m = movingMedian(xs, values, 0.25);
+        // Point 5 takes points 3 to 5: {9, 2, 7} → 7.
+        QCOMPARE(m[5], 7.0);
+        // Point 1 takes {5, 1}: the upper middle value.
+        QCOMPARE(m[1], 5.0);
+        QVERIFY(movingMedian(xs, values.mid(1), 0.25).isEmpty());
+        QVERIFY(movingMedian({}, {}, 0.25).isEmpty());
+    }
+
+    // The given radius rests in a V-groove and keeps its size across a unit change.
+    void givenRadiusInAGroove()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        for (int i = 0; i <= 4000; ++i) {
+            x << -2 + i * 0.001;
+            z << std::abs(x.last());
+        }
+        AdaptiveCurve *c = f.addContour(x, z);
+        RDEMSpecified tool(f.plot, 1);
+        tool.setSegment(0, 4001, c);
+        tool.recalculate();
+        QVERIFY(tool.hasResult());
+        const QPointF centre = tool.circleCentre();
+        const auto data = c->data();
+        QVERIFY(FixedRadiusSearch::allPointsOutside(data->constBegin(), data->constEnd(), centre, 1));
+        QVERIFY(!FixedRadiusSearch::allPointsOutside(data->constBegin(), data->constEnd(),
+                                                     centre - QPointF(0, 0.001), 1));
+        QVERIFY(qAbs(centre.x()) < 1e-3);
+
+        Settings::instance().axis_unit = 1;
+        tool.settingsChanged();
+        QCOMPARE(tool.specifiedRadius(), 1000.0);
+        QCOMPARE(tool.unitText(), QStringLiteral("мкм"));
+    }
+
+    // Collinear points and a far start centre: unknown, no "nan" or "inf", within 1 s.
+    void degenerateRanges_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("nearlyFlat");
+        QTest::newRow("13 collinear") << 13 << false;
+        QTest::newRow("14 collinear") << 14 << false;
+        QTest::newRow("16 collinear") << 16 << false;
+        QTest::newRow("14 nearly flat") << 14 << true;
+    }
+    void degenerateRanges()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, nearlyFlat);
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        if (nearlyFlat) {
+            for (int i = 0; i <= 10000; ++i) {
+                x << i * 0.001;
+                z << 0.001 * std::sin(2 * M_PI * x.last() / 10);
+            }
+        } else {
+            x = {0, 1, 2, 3, 4, 5};
+            z = {0, 1, 2, 3, 4, 5};
+        }
+        AdaptiveCurve *c = f.addContour(x, z);
+        QScopedPointer<ErrorMeasurement> tool;
+        if (code == 13)
+            tool.reset(new RDEMeasurement(f.plot));
+        else if (code == 14)
+            tool.reset(new RDEMSpecified(f.plot, 1));
+        else
+            tool.reset(new RadiusDisplacementErrorMeasurementByTwoSegment(f.plot, 2));
+        QStringList statuses;
+        connect(tool.data(), &Measurement::statusText, [&](const QString &s) { statuses << s; });
+        QElapsedTimer timer;
+        timer.start();
+        if (code == 16) {
+            tool->setSegment(0, 3, c);
+            tool->nextSegment();
+            tool->setSegment(3, 6, c);
+        } else {
+            tool->setSegment(0, x.size(), c);
+        }
+        tool->recalculate();
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(tool->valueText(), QStringLiteral("неизвестно"));
+        QCOMPARE(tool->value(), 0.0);
+        QVERIFY(!tool->label()->visible());
+        for (const QString &s : qAsConst(statuses))
+            QVERIFY2(clean(s), qPrintable(s));
+    }
+};
+
+ARDENTIX_TEST_MAIN(TestRoundnessMeasurement)
+#include "tst_roundnessmeasurement.moc"
