@@ -37,12 +37,23 @@ DetailCorrectionDialog::DetailCorrectionDialog(QWidget *parent)
     layout->addWidget(m_nextButton);
 
     connect(m_nextButton, &QPushButton::released, this, &DetailCorrectionDialog::nextButtonReleased);
+    fitText();
+}
+
+void DetailCorrectionDialog::fitText()
+{
+    // The large wrapped text may need more height than the window's initial size.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void DetailCorrectionDialog::setText(const QString &text)
 {
-    if (m_label)
-        m_label->setText(text);
+    if (!m_label)
+        return;
+    m_label->setText(text);
+    fitText();
 }
 
 void DetailCorrectionDialog::setNextEnabled(bool enabled)

@@ -21,6 +21,8 @@ signals:
     void nextButtonReleased();
 
 private:
+    void fitText();
+
     QPointer<QLabel> m_label;
     QPointer<QPushButton> m_nextButton;
 };
