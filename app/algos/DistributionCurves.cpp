@@ -9,34 +9,93 @@ namespace Algos {
 
 namespace {
 
-// Heights sorted ascending, NaN left out (it lies in no window and breaks the ordering).
-QVector<double> sortedHeights(const QVector<double> &z)
+// The window levels zLow + k / 100 · span, k = 0 .. 100, as the windows compute them.
+struct Levels
 {
-    QVector<double> sorted;
-    sorted.reserve(z.size());
-    for (double v : z) {
-        if (!std::isnan(v))
-            sorted.append(v);
+    Levels(double zLow, double zHigh)
+    {
+        const double span = zHigh - zLow;
+        for (int k = 0; k <= 100; ++k)
+            at[k] = zLow + k / 100.0 * span;
     }
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
+    double at[101];
+};
 
-// histogramInRange over heights already sorted; n is the number of points to divide by.
-TData histogramOfSorted(const QVector<double> &sorted, int n, int density, double zLow, double zHigh)
+// For every level k: how many heights lie at or below it (atOrBelow) and strictly below
+// it (below). NaN lies in no window and is not counted. One pass, no sorting: a pan of a
+// long profile recomputes this on every replot.
+struct LevelCounts
+{
+    LevelCounts(const QVector<double> &z, const Levels &levels, double zLow, double zHigh)
+    {
+        int firstAtOrAbove[102] = {};
+        int firstAbove[102] = {};
+        const double *begin = levels.at;
+        const double *end = levels.at + 101;
+        // Unordered levels (a range given upside down) leave searching nothing to go by.
+        const bool ordered = std::is_sorted(begin, end);
+        const double scale = 100 / (zHigh - zLow);
+        const bool direct = ordered && std::isfinite(scale) && scale > 0;
+        for (double v : z) {
+            if (std::isnan(v))
+                continue;
+            if (direct) {
+                // The level just below v from its position in the range, then put right
+                // against the levels themselves: exact, and no branch to mispredict on a
+                // noise-like profile as a binary search has.
+                const double position = (v - zLow) * scale;
+                int k = position < 0 ? 0 : position > 100 ? 100 : int(position);
+                int lower = k;
+                while (lower > 0 && levels.at[lower - 1] >= v)
+                    --lower;
+                while (lower <= 100 && levels.at[lower] < v)
+                    ++lower;
+                int upper = lower;
+                while (upper <= 100 && levels.at[upper] <= v)
+                    ++upper;
+                ++firstAtOrAbove[lower];
+                ++firstAbove[upper];
+            } else if (ordered) {
+                ++firstAtOrAbove[std::lower_bound(begin, end, v) - begin];
+                ++firstAbove[std::upper_bound(begin, end, v) - begin];
+            } else {
+                for (int k = 0; k <= 100; ++k) {
+                    atOrBelow[k] += v <= levels.at[k];
+                    below[k] += v < levels.at[k];
+                }
+            }
+        }
+        if (ordered) {
+            int le = 0;
+            int lt = 0;
+            for (int k = 0; k <= 100; ++k) {
+                le += firstAtOrAbove[k];
+                lt += firstAbove[k];
+                atOrBelow[k] = le;
+                below[k] = lt;
+            }
+        }
+    }
+    int atOrBelow[101] = {};
+    int below[101] = {};
+};
+
+// histogramInRange over the heights z; n is the number of points to divide by.
+TData histogramOfHeights(const QVector<double> &z, int n, int density, double zLow, double zHigh)
 {
     TData result(2);
-    const double span = zHigh - zLow;
+    const Levels levels(zLow, zHigh);
+    const LevelCounts counts(z, levels, zLow, zHigh);
     int lo = 0;
     int hi = 1;
     for (;;) {
-        const double lowLevel = zLow + lo / 100.0 * span;
-        const double highLevel = zLow + hi / 100.0 * span;
+        const double lowLevel = levels.at[lo];
+        const double highLevel = levels.at[hi];
+        const int window = lo;
         if (hi - lo > density || hi == 100)
             ++lo;
-        const auto first = std::lower_bound(sorted.cbegin(), sorted.cend(), lowLevel);
-        const auto last = std::upper_bound(sorted.cbegin(), sorted.cend(), highLevel);
-        const int count = last > first ? int(last - first) : 0;
+        // The heights from lowLevel to highLevel, both included.
+        const int count = std::max(0, counts.atOrBelow[hi] - counts.below[window]);
         result[0].append(lowLevel + (highLevel - lowLevel) * 0.5);
         result[1].append(double(count) / n * 100);
         if (hi < 100)
@@ -53,7 +112,7 @@ TData histogramInRange(const TData &profile, int density, double zLow, double zH
 {
     if (!isValidProfile(profile))
         return {};
-    return histogramOfSorted(sortedHeights(profile[1]), profile[1].size(), density, zLow, zHigh);
+    return histogramOfHeights(profile[1], profile[1].size(), density, zLow, zHigh);
 }
 
 TData histogram(const TData &profile, int density)
@@ -71,17 +130,26 @@ TData histogramInRect(const TData &profile, int density, const QPair<double, dou
         return {};
     const QVector<double> &x = profile[0];
     const QVector<double> &z = profile[1];
-    TData inside(2);
+    // One pass for the points inside and the extremes of all: a pan of a long profile
+    // runs this on every replot.
+    QVector<double> inside(x.size());
+    int n = 0;
+    double low = z.first();
+    double high = z.first();
     for (int i = 0; i < x.size(); ++i) {
-        if (x[i] > xRange.first && x[i] < xRange.second && z[i] > zRange.first && z[i] < zRange.second) {
-            inside[0].append(x[i]);
-            inside[1].append(z[i]);
-        }
+        const double v = z[i];
+        // As std::minmax_element: a NaN never replaces an extreme, one at the start stays.
+        if (v < low)
+            low = v;
+        if (high < v)
+            high = v;
+        inside[n] = v;
+        n += x[i] > xRange.first && x[i] < xRange.second && v > zRange.first && v < zRange.second;
     }
-    if (inside[0].size() < 2)
+    if (n < 2)
         return {};
-    const auto [low, high] = std::minmax_element(z.cbegin(), z.cend());
-    return histogramInRange(inside, density, std::max(zRange.first, *low), std::min(zRange.second, *high));
+    inside.resize(n);
+    return histogramOfHeights(inside, n, density, std::max(zRange.first, low), std::min(zRange.second, high));
 }
 
 TData bearingCurve(const TData &profile)

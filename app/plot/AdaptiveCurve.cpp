@@ -2,12 +2,170 @@
 
 #include "Settings.h"
 
+#include <cmath>
+
 namespace {
 
 bool isLinearForward(const QCPAxis *axis)
 {
     return axis->scaleType() == QCPAxis::stLinear && !axis->rangeReversed();
 }
+
+// Keeps the first point and then each point more than one pixel (in x or in y) from the
+// last point kept. Where that would keep more than a few points in one pixel column, as
+// on a noise-like profile, the column is drawn by its first, lowest, highest and last
+// point instead: the picture of the full line to within one pixel, at a cost bounded by
+// the columns the line crosses.
+class LineThinner
+{
+public:
+    explicit LineThinner(QVector<QPointF> *out)
+        : out(out)
+    {
+        out->clear();
+    }
+
+    void add(double x, double y)
+    {
+        if (Q_UNLIKELY(!started)) {
+            started = true;
+            out->append(QPointF(x, y));
+            lx = x;
+            ly = y;
+            // A first point of NaNs leaves nothing to measure from.
+            dead = std::isnan(x) || std::isnan(y);
+            startColumn(x, y);
+            return;
+        }
+        if (dead || std::isnan(x) || std::isnan(y))
+            return;
+        addFinite(x, y);
+    }
+
+    // For callers that have ruled out NaN.
+    Q_ALWAYS_INLINE void addFinite(double x, double y)
+    {
+        if (Q_UNLIKELY(!started)) {
+            add(x, y);
+            return;
+        }
+        if (crowded) {
+            if (x >= columnStart && x < columnStart + 1) {
+                track(x, y);
+                return;
+            }
+            flush();
+            startColumn(x, y);
+        } else if (x > lx + 1 || x < lx - 1 || y > ly + 1 || y < ly - 1) {
+            // Columns are looked at only where a point is kept: the points passed over
+            // lie within a pixel of one kept.
+            if (!(x >= columnStart && x < columnStart + 1)) {
+                flush();
+                startColumn(x, y);
+            } else {
+                keep(x, y);
+            }
+        }
+    }
+
+    void finish()
+    {
+        if (started && !dead)
+            flush();
+    }
+
+private:
+    static constexpr int columnLimit = 4;
+
+    void keep(double x, double y)
+    {
+        lx = x;
+        ly = y;
+        if (keptCount < columnLimit) {
+            kept[keptCount++] = QPointF(x, y);
+            return;
+        }
+        // Too many for one column: from here on only its extremes count. A point the
+        // thinning passed over lies within a pixel of a kept one, so the kept points
+        // give the extremes so far to within a pixel.
+        crowded = true;
+        lowX = highX = firstX;
+        lowY = highY = firstY;
+        lowAt = highAt = count = 0;
+        for (int i = 0; i < keptCount; ++i)
+            track(kept[i].x(), kept[i].y());
+        track(x, y);
+    }
+
+    void track(double x, double y)
+    {
+        ++count;
+        if (y < lowY) {
+            lowX = x;
+            lowY = y;
+            lowAt = count;
+        }
+        if (y > highY) {
+            highX = x;
+            highY = y;
+            highAt = count;
+        }
+        lastX = x;
+        lastY = y;
+    }
+
+    void startColumn(double x, double y)
+    {
+        columnStart = std::floor(x);
+        firstX = lastX = x;
+        firstY = lastY = y;
+        keptCount = 0;
+        crowded = false;
+        if (x > lx + 1 || x < lx - 1 || y > ly + 1 || y < ly - 1)
+            keep(x, y);
+    }
+
+    void append(double x, double y)
+    {
+        const QPointF p(x, y);
+        if (out->isEmpty() || out->last() != p)
+            out->append(p);
+    }
+
+    void flush()
+    {
+        if (!crowded) {
+            for (int i = 0; i < keptCount; ++i)
+                out->append(kept[i]);
+            return;
+        }
+        append(firstX, firstY);
+        if (lowAt <= highAt) {
+            append(lowX, lowY);
+            append(highX, highY);
+        } else {
+            append(highX, highY);
+            append(lowX, lowY);
+        }
+        append(lastX, lastY);
+        lx = lastX;
+        ly = lastY;
+    }
+
+    QVector<QPointF> *out;
+    bool started = false;
+    bool dead = false;
+    double lx = 0;
+    double ly = 0;
+    double columnStart = 0;
+    double firstX = 0, firstY = 0, lowX = 0, lowY = 0, highX = 0, highY = 0, lastX = 0, lastY = 0;
+    int count = 0;
+    int lowAt = 0;
+    int highAt = 0;
+    QPointF kept[columnLimit];
+    int keptCount = 0;
+    bool crowded = false;
+};
 
 } // namespace
 
@@ -23,19 +181,10 @@ QVector<QPointF> AdaptiveCurve::thinned(const QVector<QPointF> &line)
         return line;
 
     QVector<QPointF> out;
-    out.append(line.first());
-    double lx = line.first().x();
-    double ly = line.first().y();
-    for (int i = 1; i < line.size(); ++i) {
-        const double x = line[i].x();
-        const double y = line[i].y();
-        // Four comparisons, so that a point of NaNs never passes.
-        if (x > lx + 1 || x < lx - 1 || y > ly + 1 || y < ly - 1) {
-            out.append(line[i]);
-            lx = x;
-            ly = y;
-        }
-    }
+    LineThinner thinner(&out);
+    for (const QPointF &p : line)
+        thinner.add(p.x(), p.y());
+    thinner.finish();
     return out;
 }
 
@@ -99,28 +248,16 @@ bool AdaptiveCurve::thinnedFromData(const QCPDataRange &range, QVector<QPointF> 
         return true;
     }
 
-    if (!inside(begin->key, begin->value))
-        return false;
-    appendPixel(begin->key, begin->value);
-    // Bounds around the last kept point, as in thinned(). Plain locals keep the
-    // loop in registers: it runs once per data point on every repaint.
-    double xLow = line->last().x() - 1, xHigh = line->last().x() + 1;
-    double yLow = line->last().y() - 1, yHigh = line->last().y() + 1;
-    for (auto it = begin + 1; it != end; ++it) {
+    LineThinner thinner(line);
+    for (auto it = begin; it != end; ++it) {
         const double key = it->key;
         const double value = it->value;
         if (Q_UNLIKELY(!inside(key, value)))
             return false;
-        const double x = (key - keys.lower) * keyScale + keyOffset;
-        const double y = valueOffset - (value - values.lower) * valueScale;
-        if (x > xHigh || x < xLow || y > yHigh || y < yLow) {
-            line->append(QPointF(x, y));
-            xLow = x - 1;
-            xHigh = x + 1;
-            yLow = y - 1;
-            yHigh = y + 1;
-        }
+        thinner.addFinite((key - keys.lower) * keyScale + keyOffset,
+                          valueOffset - (value - values.lower) * valueScale);
     }
+    thinner.finish();
     return true;
 }
 

@@ -64,6 +64,45 @@ private slots:
         QCOMPARE(h[1][50], 50.0);
     }
 
+    // Every window counted by its definition: heights from its lower to its upper level,
+    // both included. Heights on the levels themselves, NaN, an upside-down range.
+    void histogramCountsEachWindowByItsLevels_data()
+    {
+        QTest::addColumn<double>("zLow");
+        QTest::addColumn<double>("zHigh");
+        QTest::newRow("ordinary range") << -1.3 << 2.9;
+        QTest::newRow("upside down") << 2.0 << -1.0;
+    }
+
+    void histogramCountsEachWindowByItsLevels()
+    {
+        QFETCH(double, zLow);
+        QFETCH(double, zHigh);
+        const double span = zHigh - zLow;
+        QVector<double> z;
+        QRandomGenerator random(11);
+        for (int i = 0; i < 3000; ++i)
+            z << -1.5 + 4.6 * random.generateDouble();
+        for (int k = 0; k <= 100; k += 7)
+            z << zLow + k / 100.0 * span;
+        z << qQNaN();
+        const int density = 6;
+        const TData h = histogramInRange(profileOf(z), density, zLow, zHigh);
+        QCOMPARE(h[1].size(), 100 + density);
+        int lo = 0;
+        int hi = 1;
+        for (int row = 0; row < h[1].size(); ++row) {
+            const double low = zLow + lo / 100.0 * span;
+            const double high = zLow + hi / 100.0 * span;
+            const int count = int(std::count_if(z.cbegin(), z.cend(), [&](double v) { return v >= low && v <= high; }));
+            QCOMPARE(h[1][row], double(count) / z.size() * 100);
+            if (hi - lo > density || hi == 100)
+                ++lo;
+            if (hi < 100)
+                ++hi;
+        }
+    }
+
     void histogramSpansTheProfilesOwnHeights()
     {
         const TData h = histogram(profileOf({1, 3, 2, 3}), 0);

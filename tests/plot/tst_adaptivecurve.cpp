@@ -125,6 +125,40 @@ QVector<QPointF> pixelPoints(const QCPCurve *curve)
     return points;
 }
 
+// The curve's picture alone: black on white, no axes, no antialiasing.
+QImage picture(QCPCurve *curve, Plot *plot)
+{
+    curve->setPen(QPen(Qt::black, 1));
+    curve->setAntialiased(false);
+    for (QCPAxis *axis : plot->axisRect()->axes())
+        axis->setVisible(false);
+    plot->xAxis->grid()->setVisible(false);
+    plot->yAxis->grid()->setVisible(false);
+    PlotTestSupport::layOut(plot, 600, 300);
+    return plot->toPixmap(600, 300, 1.0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Dark pixels of a that have no dark pixel of b within one pixel.
+int pixelsApart(const QImage &a, const QImage &b)
+{
+    const auto dark = [](const QImage &image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+    };
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!dark(a, x, y))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = dark(b, x + dx, y + dy);
+            apart += !near;
+        }
+    }
+    return apart;
+}
+
 } // namespace
 
 class TestAdaptiveCurve : public QObject
@@ -251,6 +285,39 @@ private slots:
         PlotTestSupport::sendMouse(&plot, QEvent::MouseMove, all[dropped].toPoint());
         QCOMPARE(plot.markedCurve(), static_cast<QCPCurve *>(curve));
         QVERIFY(qAbs(plot.markedDataIndex() - dropped) <= 2);
+    }
+
+    // Noise of tens of pixels between neighbouring points: the curve draws at most a few
+    // points per pixel column, and the picture is the full line's to within a pixel.
+    void drawsNoisyProfileAsTheFullLine()
+    {
+        constexpr int count = 200000;
+        QVector<double> x(count), z(count);
+        quint32 seed = 7;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            x[i] = i * 0.01;
+            z[i] = qSin(i / 3000.0) + ((seed >> 8) / double(1u << 24) - 0.5);
+        }
+        Plot adaptivePlot;
+        auto *adaptive = new DrawableAdaptiveCurve(adaptivePlot.xAxis, adaptivePlot.yAxis);
+        adaptive->setData(x, z);
+        Plot fullPlot;
+        auto *full = new DrawableCurve(fullPlot.xAxis, fullPlot.yAxis);
+        full->setData(x, z);
+        for (Plot *plot : {&adaptivePlot, &fullPlot}) {
+            plot->xAxis->setRange(-20, 2020);
+            plot->yAxis->setRange(-2, 2);
+        }
+        const QImage thinned = picture(adaptive, &adaptivePlot);
+        const QImage whole = picture(full, &fullPlot);
+        QCOMPARE(pixelsApart(thinned, whole), 0);
+        QCOMPARE(pixelsApart(whole, thinned), 0);
+
+        const QVector<QPointF> drawn = drawnLine(adaptive);
+        QVERIFY2(drawn.size() <= 4 * 600 + 2, qPrintable(QString::number(drawn.size())));
+        QCOMPARE(drawn.first(), adaptive->coordsToPixels(x.first(), z.first()));
+        QCOMPARE(drawn.last(), adaptive->coordsToPixels(x.last(), z.last()));
     }
 
     void takesAntialiasingFromSettings_data()

@@ -1,5 +1,6 @@
 #include "MeasurementFactory.h"
 
+#include "ComparePlaneDXF.h"
 #include "Measurement.h"
 
 #include <QDebug>
@@ -40,5 +41,8 @@ Measurement *MeasurementFactory::createLine(E_MEASUREMENTS code, Plot *plot,
 MeasurementFactory MeasurementFactory::standard()
 {
     // Each tool class adds its row here as it is written.
-    return MeasurementFactory();
+    MeasurementFactory factory;
+    factory.add(E_MEASUREMENTS::COMPARE_PLANE_DXF,
+                [](const ToolArguments &a) { return new ComparePlaneDXF(a.window, a.plot); });
+    return factory;
 }

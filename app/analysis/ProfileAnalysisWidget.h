@@ -1,0 +1,167 @@
+#pragma once
+
+#include "AnalysisWidget.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPixmap>
+#include <QVector>
+
+class AbstractTrace;
+class DataProvider;
+class DeviceSignalMediator;
+class MainWindow;
+class ProfileTrace;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QCPAbstractPlottable;
+class QCPRange;
+class QCustomPlot;
+class QDoubleSpinBox;
+class QMouseEvent;
+class QSpinBox;
+class TraceGraphsHolder;
+class TraceList;
+
+namespace Ui {
+class ProfileAnalysisWidget;
+}
+
+// The profile window: every trace read from a file or recorded on the instrument, drawn
+// on the profile plot with its histogram and material-ratio graphs, listed with its
+// parameters; the tool bar's navigation, trace actions and filter settings; saving and
+// reports of its traces.
+//
+// The instrument panel and the quick settings panel are reached through one member each
+// (deviceControl, fastSettings); while a panel is not placed its calls are skipped and
+// its area of the window stays empty.
+class ProfileAnalysisWidget : public AnalysisWidget
+{
+    Q_OBJECT
+public:
+    ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *mainWindow = nullptr);
+    ~ProfileAnalysisWidget() override;
+
+    AbstractTrace *createTrace(E_ANALYSIS_TYPE type) override;
+    void prepareForReport() override {}
+    void restoreAfterReport() override {}
+    void printReport(QWidget *parent, FileType fileType) override;
+
+    // Every trace of the trace list, in id order.
+    QList<AbstractTrace *> traces() const;
+    // The traces whose curve is visible, in id order.
+    QList<AbstractTrace *> visibleTraces() const;
+    QObject *deviceControlWidget() const { return deviceControl; }
+    TraceList *traceList() const;
+    bool checkVisibleTraces();
+    QString axisUnitName() const;
+    void resetScale();
+    void updateAxisLabels();
+    QList<QAction *> toolActions() const;
+    void enableToolActions();
+
+    void acceptFilters();
+    void calculateAllGraphs(TraceGraphsHolder *holder, bool showPoints, bool rLine, bool rFit);
+    void selectCutOffByStandard(ProfileTrace *trace);
+    bool askFilterChange(int cutOff);
+    // Ends a reading that gave no point: the trace leaves the list, the window unlocks.
+    void discardEmptyTrace(AbstractTrace *trace);
+
+    QMap<QString, QString> reportData(ProfileTrace *trace);
+    QVector<QPixmap> reportImages(AbstractTrace *trace);
+    QString formatCreationDate(const AbstractTrace *trace) const;
+
+    // The trace a running reading fills; null when none runs.
+    AbstractTrace *traceBeingRead() const;
+
+    // The window's holders by trace id; owned.
+    QMap<int, TraceGraphsHolder *> graphHolders;
+    bool reading = false;
+    // The instrument panel's key filter; null while no panel is placed.
+    QObject *keyReceiver = nullptr;
+
+signals:
+    void readyForMeasurement(QVector<AbstractTrace *> traces);
+    void lockButtons();
+    void unlockButtons();
+
+public slots:
+    void dataBatchReady(int from, int count) override;
+    void dataReadStarted() override;
+    void dataReadFinished() override;
+    void dataReadError(QString error) override;
+    void dataReset() override;
+    void saveData(DataSaveFormat format) override;
+    void recalcParamPlots();
+    void settingsChanged();
+    void onNewMacrosName();
+    void setCurrentConsoleForAllTraces();
+
+    // A recording started on the instrument panel: the window takes the provider.
+    void onNewTrace(DataProvider *provider, E_ANALYSIS_TYPE type);
+    void lockTools();
+    void unlockTools();
+    void addTrace(AbstractTrace *trace);
+    void addTraceFromData(TData data);
+    void onTraceDeleted(int trace_id);
+
+protected:
+    void readingAbandoned(AbstractTrace *trace) override;
+
+private slots:
+    void onGraphSelected(int trace_id, bool is_selected);
+    void onGraphVisible(int trace_id, bool is_selected);
+    void onMaterialRatioClick(QMouseEvent *event);
+    void toMeasurement();
+    void applyDeviceType(int type);
+
+private:
+    void setupPlots();
+    void setupToolBarWidgets();
+    void connectActions();
+    void connectFilterWidgets();
+    void setFilterWidgetsEnabled(bool enabled);
+    void replotMain();
+    // Draws the raw points [from, to) of a trace being read onto its curve.
+    void drawLivePoints(AbstractTrace *trace, int to);
+    // Fits the main plot to the visible curves; while a reading appends points, only the
+    // new points are measured.
+    void resetScale(bool appendedOnly);
+    void updateDownerPoint();
+    void rebuildHolders();
+    // Saves a trace file; on failure tells the user with the path and returns false.
+    bool saveTraceFile(DataSaveFormat format, const QString &path, AbstractTrace *trace);
+    // The chain, parameters and file of a recorded trace after its cut-off changed.
+    void applyNewCutOff(ProfileTrace *trace);
+    void setKeyReceiverBlocked(bool blocked);
+    // Calls a slot of an instrument or quick settings panel, when it is placed.
+    static void callPanel(QObject *panel, const char *member, QGenericArgument a = QGenericArgument(),
+                          QGenericArgument b = QGenericArgument());
+
+    struct Extents
+    {
+        int count = 0;
+        double xMin, xMax, yMin, yMax;
+    };
+
+    Ui::ProfileAnalysisWidget *ui;
+    QCustomPlot *plotMain;
+    QCustomPlot *plotHist;
+    QCustomPlot *plotRMR;
+    QCheckBox *medianFilterCheckBox;
+    QSpinBox *medianFilterSpinBox;
+    QSpinBox *histogramDensitySpinBox;
+    QCheckBox *threadCompensationCheckBox;
+    QDoubleSpinBox *threadCompensationSpinBox;
+    QComboBox *filterModeComboBox;
+
+    DeviceSignalMediator *mediator;
+    QObject *deviceControl = nullptr;
+    QObject *fastSettings = nullptr;
+    // Points of each trace being read already on its curve.
+    QHash<int, int> liveDrawn;
+    // Data extents of the curves as last measured, for the live rescale.
+    QHash<const void *, Extents> curveExtents;
+};

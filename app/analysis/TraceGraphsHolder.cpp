@@ -1,0 +1,368 @@
+#include "TraceGraphsHolder.h"
+
+#include "AbstractTrace.h"
+#include "AdaptiveCurve.h"
+#include "Constants.h"
+#include "DistributionCurves.h"
+#include "PolynomialRegression.h"
+#include "ProfileTrace.h"
+#include "Settings.h"
+#include "XAxisMarker.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+const QPen redDotPen(QBrush(Qt::red, Qt::SolidPattern), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
+const QPen blueDotPen(QBrush(Qt::blue, Qt::SolidPattern), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
+
+const int holderTypeId = qRegisterMetaType<TraceGraphsHolder *>("TraceGraphsHolder *");
+
+void placeHorizontal(QCPItemStraightLine *line, double level)
+{
+    line->point1->setCoords(0, level);
+    line->point2->setCoords(0.01, level);
+}
+
+QCPItemStraightLine *newLevelLine(QCustomPlot *plot, const QPen &pen)
+{
+    auto *line = new QCPItemStraightLine(plot);
+    line->setSelectable(false);
+    line->setVisible(false);
+    line->setPen(pen);
+    return line;
+}
+
+bool isProfileType(int type)
+{
+    return type == PROFILE || type == ADDITIONAL_TRACE || type == PROFILE_MINI;
+}
+
+} // namespace
+
+TraceGraphsHolder::TraceGraphsHolder(AbstractTrace *trace, QCustomPlot *profilePlot,
+                                     QCustomPlot *histogramPlot, QCustomPlot *materialRatioPlot)
+    : trace(trace)
+    , plots{profilePlot, histogramPlot, materialRatioPlot}
+    , histogramDensity(Settings::instance().preferences.histogramm_density_value)
+{
+    Q_UNUSED(holderTypeId);
+    histogramGraph = new QCPGraph(histogramPlot->yAxis, histogramPlot->xAxis);
+    materialRatioGraph = new QCPGraph(materialRatioPlot->yAxis, materialRatioPlot->xAxis);
+    mainCurve = new AdaptiveCurve(profilePlot->xAxis, profilePlot->yAxis);
+
+    for (QCustomPlot *plot : qAsConst(plots)) {
+        rmsLines << newLevelLine(plot, redDotPen);
+        levelLines << newLevelLine(plot, blueDotPen);
+    }
+
+    const QVariant self = QVariant::fromValue(this);
+    materialRatioGraph->setProperty("gholder", self);
+    histogramGraph->setProperty("gholder", self);
+    mainCurve->setProperty("gholder", self);
+
+    QPen curvePen = blackPen;
+    curvePen.setWidth(Settings::instance().line_width_graphs_profile);
+    mainCurve->setPen(curvePen);
+    materialRatioGraph->setPen(blackPen);
+
+    leftMarker = new XAxisMarker(mainCurve->keyAxis());
+    rightMarker = new XAxisMarker(mainCurve->keyAxis());
+    leftMarker->label->setPen(magentaDashPen);
+    rightMarker->label->setPen(magentaDashPen);
+
+    connect(mainCurve, SIGNAL(selectionChanged(const QCPDataSelection &)), this,
+            SLOT(graphSelectionChanged(QCPDataSelection)));
+    mainCurve->setSelectable(QCP::stDataRange);
+}
+
+TraceGraphsHolder::~TraceGraphsHolder()
+{
+    delete leftMarker;
+    delete rightMarker;
+    plots[1]->removePlottable(histogramGraph);
+    plots[2]->removePlottable(materialRatioGraph);
+    for (int i = 0; i < plots.size(); ++i) {
+        plots[i]->removeItem(levelLines[i]);
+        plots[i]->removeItem(rmsLines[i]);
+    }
+    plots[0]->removePlottable(mainCurve);
+}
+
+void TraceGraphsHolder::rebuildData(bool rLine, bool rFit)
+{
+    rLineEnabled = rLine;
+    rFitEnabled = rFit;
+
+    const TData table = trace->dataSnapshot();
+    const int n = table.size() >= 2 ? std::min(table[0].size(), table[1].size()) : 0;
+    const double downer = Settings::instance().downer_point_y;
+    xValues.resize(n);
+    yValues.resize(n);
+    double squares = 0;
+    for (int i = 0; i < n; ++i) {
+        xValues[i] = table[0][i] * unitFactor;
+        const double y = (table[1][i] - downer) * unitFactor;
+        yValues[i] = y;
+        squares += y * y;
+    }
+    fitValues.clear();
+    // A trace without points has its R line at the baseline.
+    rms = n > 0 ? std::sqrt(squares / n) : 0;
+
+    if (rLine) {
+        QVector<double> c;
+        if (PolynomialRegression().fit(xValues, yValues, 2, c)) {
+            fitValues.resize(n);
+            for (int i = 0; i < n; ++i) {
+                const double x = xValues[i];
+                fitValues[i] = c[0] + c[1] * x + c[2] * x * x;
+            }
+            if (rFit) {
+                for (int i = 0; i < n; ++i)
+                    yValues[i] -= fitValues[i] - rms;
+            }
+        }
+    }
+
+    for (QCPItemStraightLine *line : qAsConst(rmsLines)) {
+        if (rLine) {
+            placeHorizontal(line, rms);
+            line->setPen(redDotPen);
+        }
+        line->setSelectable(false);
+        line->setVisible(rLine && mainCurve->visible());
+    }
+
+    mainCurve->setData(xValues, yValues);
+    segmentsOfPoints = -1;
+}
+
+void TraceGraphsHolder::setUnit(const QString &unit, bool rebuild)
+{
+    if (unit == QStringLiteral("мм"))
+        unitFactor = 0.001;
+    else if (unit == QStringLiteral("мкм"))
+        unitFactor = 1.0;
+    else if (unit == QStringLiteral("нм"))
+        unitFactor = 1000.0;
+    if (rebuild)
+        rebuildData(rLineEnabled, rFitEnabled);
+}
+
+void TraceGraphsHolder::setPointsMode(bool points)
+{
+    if (points) {
+        mainCurve->setLineStyle(QCPCurve::lsNone);
+        mainCurve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::black, 1));
+    } else {
+        mainCurve->setLineStyle(QCPCurve::lsLine);
+        mainCurve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone, 6));
+    }
+}
+
+void TraceGraphsHolder::setVisible(bool visible)
+{
+    mainCurve->setVisible(visible);
+    for (QCPItemStraightLine *line : qAsConst(rmsLines))
+        line->setVisible(visible && rLineEnabled);
+    for (QCPItemStraightLine *line : qAsConst(levelLines))
+        line->setVisible(visible && levelLinesShown);
+    materialRatioGraph->setVisible(visible);
+    histogramGraph->setVisible(visible);
+    leftMarker->setVisible(visible && markersShown);
+    rightMarker->setVisible(visible && markersShown);
+}
+
+void TraceGraphsHolder::setSelected(bool selected)
+{
+    this->selected = selected;
+    updatePens();
+}
+
+void TraceGraphsHolder::updatePens()
+{
+    const Settings &settings = Settings::instance();
+    QPen pen = blackPen;
+    if (selected)
+        pen = QPen(QBrush(QColor(settings.preferences.selected_graph_color), Qt::SolidPattern),
+                   settings.line_width_graphs_profile, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    else
+        pen.setWidth(settings.line_width_graphs_profile);
+    for (QCPAbstractPlottable *plottable :
+         {static_cast<QCPAbstractPlottable *>(mainCurve), static_cast<QCPAbstractPlottable *>(histogramGraph),
+          static_cast<QCPAbstractPlottable *>(materialRatioGraph)}) {
+        plottable->setPen(pen);
+        plottable->setAntialiased(settings.antialias);
+    }
+}
+
+void TraceGraphsHolder::showLevelAt(double ratio, double level)
+{
+    double picked = 0;
+    bool first = true;
+    double bestLevelDistance = 0;
+    double bestRatioDistance = 0;
+    for (auto it = materialRatioGraph->data()->constBegin(); it != materialRatioGraph->data()->constEnd(); ++it) {
+        const double levelDistance = std::abs(level - it->key);
+        const double ratioDistance = std::abs(ratio - it->value);
+        if (first || (levelDistance < bestLevelDistance && ratioDistance < bestRatioDistance)) {
+            first = false;
+            picked = it->key;
+            bestLevelDistance = levelDistance;
+            bestRatioDistance = ratioDistance;
+        }
+    }
+    for (QCPItemStraightLine *line : qAsConst(levelLines)) {
+        placeHorizontal(line, picked);
+        line->setVisible(true);
+        line->setPen(blueDotPen);
+        line->setSelectable(false);
+    }
+    levelLinesShown = true;
+}
+
+void TraceGraphsHolder::graphSelectionChanged(QCPDataSelection selection)
+{
+    if (selection.dataRangeCount() == 0) {
+        leftMarker->setVisible(false);
+        rightMarker->setVisible(false);
+        markersShown = false;
+        return;
+    }
+    const QCPDataRange range = selection.dataRange(0);
+    // Points a running recording appended are not in xValues yet: such a range is ignored.
+    if (range.begin() >= 0 && range.end() > range.begin() && range.end() <= xValues.size()) {
+        const double x1 = xValues.at(range.begin());
+        const double x2 = xValues.at(range.end() - 1);
+        if (x1 == x2)
+            return;
+        leftMarker->setPosition(x1);
+        rightMarker->setPosition(x2);
+        leftMarker->label->setText(QString::number(x1, 'g', 6));
+        rightMarker->label->setText(QString::number(x2, 'g', 6));
+        markersShown = true;
+        leftMarker->setVisible(true);
+        rightMarker->setVisible(true);
+    }
+    qDebug() << "selection change ended";
+}
+
+void TraceGraphsHolder::cropToSelection()
+{
+    const QCPDataSelection selection = mainCurve->selection();
+    if (selection.dataRangeCount() == 0)
+        return;
+    const QCPDataRange range = selection.dataRange(0);
+    if (range.begin() < 0 || range.end() <= range.begin() || range.end() > xValues.size())
+        return;
+
+    // The curve shows the working table (sorted, and shortened by a profile filter), so
+    // its indexes are no raw indexes: the span is taken by x instead.
+    const TData working = trace->dataSnapshot();
+    if (working.isEmpty() || range.end() > working[0].size())
+        return;
+    const double a = working[0][range.begin()];
+    const double b = working[0][range.end() - 1];
+    const double low = std::min(a, b);
+    const double high = std::max(a, b);
+
+    const TData raw = trace->rawDataSnapshot();
+    const TData converted = trace->convertedDataSnapshot();
+    if (raw.isEmpty() || converted.isEmpty())
+        return;
+    const int n = std::min(raw[0].size(), converted[0].size());
+    TData kept(raw.size());
+    for (int j = 0; j < n; ++j) {
+        const double x = converted[0][j];
+        if (x >= low && x <= high) {
+            for (int c = 0; c < raw.size(); ++c)
+                kept[c].append(raw[c].value(j));
+        }
+    }
+    if (kept[0].isEmpty())
+        return;
+    trace->setRawData(kept);
+    trace->recalculate();
+    if (auto *profile = dynamic_cast<ProfileTrace *>(trace))
+        profile->clearProfileCache();
+
+    leftMarker->setVisible(false);
+    rightMarker->setVisible(false);
+    markersShown = false;
+    rebuildData(rLineEnabled, rFitEnabled);
+}
+
+void TraceGraphsHolder::updateSegments()
+{
+    const QSharedPointer<QCPCurveDataContainer> data = mainCurve->data();
+    const int n = data->size();
+    if (segmentsOfPoints == n)
+        return;
+    segmentsOfPoints = n;
+    QVector<std::pair<double, double>> segments;
+    if (n >= 3) {
+        segments.reserve(n - 2);
+        auto it = data->constBegin();
+        for (int i = 0; i + 2 < n; ++i, ++it) {
+            const auto next = it + 1;
+            segments.append({it->value, std::abs((it->value + next->value) * (next->key - it->key) / 2)});
+        }
+    }
+    std::sort(segments.begin(), segments.end(),
+              [](const std::pair<double, double> &l, const std::pair<double, double> &r) { return l.first < r.first; });
+    const int m = segments.size();
+    segmentHeights.resize(m);
+    areaFrom.resize(m + 1);
+    areaFrom[m] = 0;
+    for (int j = m - 1; j >= 0; --j) {
+        segmentHeights[j] = segments[j].first;
+        areaFrom[j] = areaFrom[j + 1] + segments[j].second;
+    }
+}
+
+void TraceGraphsHolder::recalcParamPlots()
+{
+    materialRatio.clear();
+    materialRatioLevels.clear();
+    const QCPRange xRange = plots[0]->xAxis->range();
+    const QCPRange yRange = plots[0]->yAxis->range();
+
+    const TData h = Algos::histogramInRect(TData{xValues, yValues}, histogramDensity,
+                                           {xRange.lower, xRange.upper}, {yRange.lower, yRange.upper});
+
+    updateSegments();
+    materialRatio.resize(100);
+    materialRatioLevels.resize(100);
+    const double step = (yRange.upper - yRange.lower) / 100;
+    double values[100];
+    double max = 0;
+    for (int i = 0; i < 100; ++i) {
+        const double level = yRange.lower + i * step;
+        const int j = int(std::upper_bound(segmentHeights.cbegin(), segmentHeights.cend(), level)
+                          - segmentHeights.cbegin());
+        values[i] = areaFrom[j];
+        materialRatioLevels[i] = level;
+        if (values[i] > max)
+            max = values[i];
+    }
+    for (int i = 0; i < 100; ++i)
+        materialRatio[i] = values[i] / max * 100;
+
+    if (h.size() == 2) {
+        histogramGraph->setData(h[0], h[1]);
+        if (isProfileType(trace->type)) {
+            TData stored = h;
+            for (double &level : stored[0])
+                level /= unitFactor;
+            static_cast<ProfileTrace *>(trace)->histogram = stored;
+        }
+    }
+    histogramGraph->setPen(Qt::NoPen);
+    histogramGraph->setBrush(QBrush(QColor(10, 140, 70, 160), Qt::SolidPattern));
+    materialRatioGraph->setData(materialRatioLevels, materialRatio, true);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ComparePlaneMeasurement.h"
+#include "CompositeShape.h"
+
+#include <QPointer>
+#include <QPointF>
+#include <QVector>
+#include <QWidget>
+
+class DxfReader;
+class QMessageBox;
+class ShapeManipulator;
+
+// Lays a DXF drawing over the contour: the user picks the file, moves and turns the
+// drawing roughly onto the profile and accepts it; the tool then searches the place where
+// the drawing fits the first trace best. No label, no value.
+class ComparePlaneDXF : public ComparePlaneMeasurement
+{
+    Q_OBJECT
+public:
+    ComparePlaneDXF(QWidget *parentWidget, Plot *plot);
+    ~ComparePlaneDXF() override;
+
+    QString valueText() const override { return QString(); }
+    double value() const override { return 0.0; }
+    void recalculate() override {}
+    QString groupName() const override;
+    void setLargeFont(bool) override {}
+    void updateLabelText() override {}
+    void setHighlighted(bool) override {}
+
+    // Null until a drawing was loaded.
+    CompositeShape *drawing() const { return shape; }
+
+    // Reads the drawing; the reason it gives nothing to place, or an empty text.
+    static QString loadDrawing(DxfReader &reader, const QString &path, double scale);
+
+public slots:
+    void onShapeAccepted();
+
+private:
+    QMessageBox *showSearchMessage();
+    // False when the tool went during the search.
+    bool fitDrawing();
+    double totalDistance() const;
+
+    QPointer<QWidget> parentWidget;
+    ShapeManipulator *manipulator = nullptr;
+    // The plot owns the shape's items; the shape may go with the plot first.
+    QPointer<CompositeShape> shape;
+    QPointer<QMessageBox> searchBox;
+    QVector<QPointF> profile;
+
+    friend class ShapeTarget;
+};

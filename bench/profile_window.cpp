@@ -1,0 +1,301 @@
+// The profile window with long traces.
+//
+// Pan: one 10^6-point profile in the window; a pan step (replot of the profile plot,
+// which recomputes the histogram and material ratio and replots both of their plots)
+// against a plain replot of the profile plot with the same curve, in the same run.
+// Target: at most 2 times. Printed for a contour-shaped and a noise-like profile.
+//
+// Recording: a 60 s contour recording at the full line rate (460800 baud, 14-byte
+// packets) from the simulated instrument, streaming from a thread of its own, into the
+// window, as the instrument panel starts one. Counters: packets_sent, points_received,
+// points_lost, longest_block_ms (the longest time the GUI thread's event loop went
+// without serving a 1 ms timer while recording; target under 50 ms).
+//
+// It writes settings, logs and the recorded trace under the working directory and a
+// temporary home: run it from a scratch folder.
+#include "AdaptiveCurve.h"
+#include "BenchSupport.h"
+#include "Device.h"
+#include "DeviceDataProvider.h"
+#include "InstrumentMessages.h"
+#include "Plot.h"
+#include "ProfileAnalysisWidget.h"
+#include "ProfileTrace.h"
+#include "Settings.h"
+#include "SimulatedInstrument.h"
+#include "TraceGraphsHolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int pointCount = 1000000;
+constexpr int width = 1600;
+constexpr int height = 900;
+
+// 0.1 µm steps (100 mm); a part's outline with fine roughness, or roughness alone.
+TData makeProfile(bool contour)
+{
+    TData t(2);
+    t[0].resize(pointCount);
+    t[1].resize(pointCount);
+    std::mt19937 random(42);
+    std::normal_distribution<double> noise(0, contour ? 0.02 : 0.3);
+    for (int i = 0; i < pointCount; ++i) {
+        const double x = i * 0.1;
+        double shape = 0;
+        if (contour)
+            shape = x < 50000 ? x * 0.1 : 5000 - (x - 50000) * 0.05;
+        t[0][i] = x;
+        t[1][i] = shape + 2 * std::sin(x / 800) + 0.8 * std::sin(x / 25) + noise(random);
+    }
+    return t;
+}
+
+struct LoadedWindow
+{
+    explicit LoadedWindow(bool contour)
+    {
+        Settings::instance().axis_unit = 1;
+        Settings::instance().preferences.enabled_params_count = 1;
+        Settings::instance().preferences.enabled_params = {{0, "Ra"}};
+        window.resize(width, height);
+        window.show();
+        auto *trace = new ProfileTrace;
+        trace->clearPostProcessors();
+        trace->setRawData(makeProfile(contour));
+        trace->recalculate();
+        window.addTrace(trace);
+        plot = window.findChild<QCustomPlot *>("plotMain");
+        QCoreApplication::processEvents();
+    }
+    ProfileAnalysisWidget window{nullptr};
+    QCustomPlot *plot = nullptr;
+};
+
+void WindowPan(benchmark::State &state, bool contour)
+{
+    LoadedWindow loaded(contour);
+    QCustomPlot *plot = loaded.plot;
+    const QCPRange start = plot->xAxis->range();
+    const double step = start.size() / 200;
+    int i = 0;
+    for (auto _ : state) {
+        // A drag moves the range and replots; the parameter plots follow.
+        plot->xAxis->moveRange(++i % 2 ? step : -step);
+        plot->replot(QCustomPlot::rpQueuedRefresh);
+    }
+}
+
+// The same curve on a plain plot of the same size.
+void PlainReplot(benchmark::State &state, bool contour)
+{
+    Plot plot;
+    plot.resize(width, height);
+    plot.setViewport(QRect(0, 0, width, height));
+    const TData t = makeProfile(contour);
+    auto *curve = new AdaptiveCurve(plot.xAxis, plot.yAxis);
+    curve->setData(t[0], t[1]);
+    plot.rescaleAxes();
+    plot.replot();
+    for (auto _ : state)
+        plot.replot(QCustomPlot::rpQueuedRefresh);
+}
+
+BENCHMARK_CAPTURE(PlainReplot, contour, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WindowPan, contour, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainReplot, noisy, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WindowPan, noisy, false)->Unit(benchmark::kMillisecond);
+
+constexpr double lineBytesPerSecond = 46080.0;
+constexpr int packetBytes = 14;
+
+InstrumentMessages::ContourSample sample(qint64 i)
+{
+    InstrumentMessages::ContourSample s;
+    s.word1 = 150000 + quint32(i % 1000);
+    s.word2 = 400000 + quint32((i * 7) % 5000);
+    s.word3 = quint32(i % 2000000);
+    return s;
+}
+
+// Lives in the instrument's thread: streams the recording at the line rate once "CS"
+// arrives, then ends it with the instrument's stop report.
+class Streamer : public QObject
+{
+public:
+    Streamer(SimulatedInstrument *sim, qint64 packets)
+        : m_sim(sim)
+        , m_packets(packets)
+        , m_tick(new QTimer(this))
+    {
+        m_tick->setTimerType(Qt::PreciseTimer);
+        m_tick->setInterval(1);
+        connect(m_tick, &QTimer::timeout, this, &Streamer::tick);
+        connect(sim, &SimulatedInstrument::commandReceived, this, [this](const QByteArray &command) {
+            if (command == "CS" && !m_tick->isActive() && sent == 0) {
+                m_clock.start();
+                m_tick->start();
+            }
+        });
+    }
+
+    std::atomic<qint64> sent{0};
+
+private:
+    void tick()
+    {
+        const qint64 due =
+            std::min(m_packets, qint64(m_clock.nsecsElapsed() * 1e-9 * lineBytesPerSecond / packetBytes));
+        QByteArray chunk;
+        for (qint64 i = sent; i < due; ++i)
+            chunk += InstrumentMessages::dataPacket(sample(i));
+        sent = due;
+        m_sim->write(chunk);
+        if (due < m_packets)
+            return;
+        m_tick->stop();
+        InstrumentMessages::ContourSample end = sample(due);
+        end.alarm = 1;
+        // An idle report after the stop report, beyond the valid x: no point of a trace.
+        InstrumentMessages::ContourSample idle = sample(0);
+        idle.word3 = 3000000;
+        m_sim->write(InstrumentMessages::dataPacket(end) + InstrumentMessages::dataPacket(idle));
+    }
+
+    SimulatedInstrument *m_sim;
+    qint64 m_packets;
+    QTimer *m_tick;
+    QElapsedTimer m_clock;
+};
+
+void WindowContourRecording(benchmark::State &state)
+{
+    const int seconds = int(state.range(0));
+    const qint64 packets = qint64(seconds * lineBytesPerSecond / packetBytes);
+    Settings &settings = Settings::instance();
+    settings.device_type = CONTOUR;
+    settings.measurement_mode = 0;
+
+    QThread instrumentThread;
+    instrumentThread.start();
+    QObject anchor;
+    anchor.moveToThread(&instrumentThread);
+    SimulatedInstrument *sim = nullptr;
+    Streamer *streamer = nullptr;
+    QMetaObject::invokeMethod(&anchor, [&] {
+        sim = new SimulatedInstrument(SimulatedInstrument::ContourInstrument);
+        sim->open();
+        streamer = new Streamer(sim, packets);
+    }, Qt::BlockingQueuedConnection);
+    if (!sim->isOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+
+    for (auto _ : state) {
+        Device device(sim->portLister());
+        QSignalSpy identified(&device, &Device::newDeviceType);
+        if (!identified.wait(10000)) {
+            state.SkipWithError("the instrument was not identified");
+            break;
+        }
+        QMetaObject::invokeMethod(sim, [sim] { sim->setIdleInterval(0); }, Qt::BlockingQueuedConnection);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
+
+        ProfileAnalysisWidget window(nullptr);
+        window.resize(width, height);
+        window.show();
+        QSignalSpy unlocked(&window, &ProfileAnalysisWidget::unlockButtons);
+        device.startTrace();
+        window.onNewTrace(new DeviceDataProvider(&device), CONTOUR);
+
+        QElapsedTimer gap;
+        qint64 longestBlock = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (device.isTracing())
+                longestBlock = std::max(longestBlock, gap.elapsed());
+            gap.restart();
+        });
+        gap.start();
+        probe.start();
+
+        QElapsedTimer wall;
+        wall.start();
+        while (unlocked.isEmpty() && wall.elapsed() < (seconds + 60) * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        probe.stop();
+        state.SetIterationTime(wall.elapsed() / 1000.0);
+        if (unlocked.isEmpty())
+            state.SkipWithError("the recording did not finish");
+
+        AbstractTrace *trace = window.traces().value(0);
+        const qint64 received = trace ? trace->rawDataSnapshot().value(0).size() : 0;
+        const int drawn = trace ? window.graphHolders.value(trace->id)->mainCurve->data()->size() : 0;
+        state.counters["packets_sent"] = double(streamer->sent);
+        state.counters["points_received"] = double(received);
+        state.counters["points_lost"] = double(streamer->sent - received);
+        state.counters["points_drawn"] = double(drawn);
+        state.counters["longest_block_ms"] = double(longestBlock);
+        if (trace)
+            QFile::remove(trace->filePath());
+    }
+
+    QMetaObject::invokeMethod(&anchor, [&] {
+        delete streamer;
+        delete sim;
+    }, Qt::BlockingQueuedConnection);
+    instrumentThread.quit();
+    instrumentThread.wait();
+}
+BENCHMARK(WindowContourRecording)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void printRatios(const BenchSupport::TimesReporter &reporter)
+{
+    for (const std::string profile : {"contour", "noisy"}) {
+        const double pan = reporter.time("WindowPan/" + profile);
+        const double plain = reporter.time("PlainReplot/" + profile);
+        if (pan > 0 && plain > 0)
+            std::cout << profile << ": pan step / plain replot time " << pan / plain << " (target at most 2)\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows' timers and the parsers' traces would otherwise time the terminal.
+    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    BenchSupport::ScratchHome home;
+    if (!home.isValid())
+        return 1;
+    QApplication app(argc, argv);
+    BenchSupport::TimesReporter reporter;
+    const int result = BenchSupport::run(argc, argv, &reporter);
+    printRatios(reporter);
+    return result;
+}

@@ -1,0 +1,539 @@
+// The profile window with trace files: reading, drawing, tool bar, filters, saving and
+// reports, driven as a user drives it.
+#include "AdaptiveCurve.h"
+#include "DataMedianFilterProcessor.h"
+#include "MinZ.h"
+#include "Plot.h"
+#include "ProfileAnalysisWidget.h"
+#include "Settings.h"
+#include "TestEnvironment.h"
+#include "TraceGraphsHolder.h"
+#include "TraceList.h"
+#include "TraceParamsCalculator.h"
+#include "WindowTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+// Catches the files the window asks the desktop to open.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void open(const QUrl &url) { paths << url.toLocalFile(); }
+};
+
+QVector<double> curveKeys(const QCPCurve *curve)
+{
+    QVector<double> out;
+    for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
+        out << it->key;
+    return out;
+}
+
+QVector<double> curveValues(const QCPCurve *curve)
+{
+    QVector<double> out;
+    for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
+        out << it->value;
+    return out;
+}
+
+bool waitUnlocked(ProfileAnalysisWidget &window, int ms = 20000)
+{
+    return QTest::qWaitFor([&] { return !window.isReadingRunning() && !window.reading; }, ms);
+}
+
+} // namespace
+
+class TestProfileAnalysisWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensFileWithAdditionalTraces_data();
+    void opensFileWithAdditionalTraces();
+    void unreadableFileIsToldAndLeavesNoTrace();
+    void emptyFileIsDropped();
+    void joinedTableOfUnequalColumnsIsIgnored();
+    void fileInComFolderIsNotRewritten();
+    void toolBarDrawsMarksAndCuts();
+    void medianFilterReprocessesEveryTrace();
+    void nothingTouchesTheTraceBeingRead();
+    void replacingTheReadingProviderLeavesNoHalfTrace();
+    void cutOffChoiceRebuildsChainParametersAndFile();
+    void savesInBothFormats();
+    void failedSaveIsToldAndKeepsThePath();
+    void reportStatesTheTracesOwnCutOff();
+    void threadAngleTakesTheDecimalKey();
+
+private:
+    QString path(const QString &name) const { return dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestProfileAnalysisWidget::init()
+{
+    Settings &s = Settings::instance();
+    s = Settings();
+    s.axis_unit = 1;
+    s.device_type = PROFILE;
+    s.spinbox_filter_length_index = 2;
+    s.preferences.profile_filter_mode = 0;
+    s.preferences.meadian_filter = false;
+    s.preferences.enabled_params_count = 3;
+    s.preferences.enabled_params = {{0, "Ra"}, {1, "Rz"}, {2, "Rmax"}};
+    s.preferences.is_ask_before_change_filter = true;
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestProfileAnalysisWidget::cleanup()
+{
+    cancelPendingAnswers();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestProfileAnalysisWidget::opensFileWithAdditionalTraces_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("Russian") << "ru_RU";
+}
+
+void TestProfileAnalysisWidget::opensFileWithAdditionalTraces()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    QVERIFY(writeProfileFile(path("part.txt"), 2000, 2));
+
+    ProfileAnalysisWidget window(nullptr);
+    window.resize(1400, 900);
+    QSignalSpy locks(&window, &ProfileAnalysisWidget::lockButtons);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    openFile(window, path("part.txt"));
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(locks.count(), 1);
+    QCOMPARE(unlocks.count(), 1);
+
+    // Three traces, three holders; the additional ones listed unchecked and hidden.
+    QCOMPARE(window.traces().size(), 3);
+    QCOMPARE(window.graphHolders.size(), 3);
+    QList<AbstractTrace *> all = window.traces();
+    auto *main = static_cast<ProfileTrace *>(all[0]);
+    QCOMPARE(main->additionalTraces.size(), 2);
+    QCOMPARE(window.visibleTraces(), QList<AbstractTrace *>{main});
+    auto *tree = window.findChild<QTreeWidget *>("tracesListTreeWidget");
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
+
+    // The curve is the working table minus the baseline, in µm.
+    const double baseline = Algos::minZ(all.toVector());
+    QCOMPARE(Settings::instance().downer_point_y, baseline);
+    const TData working = main->dataSnapshot();
+    TraceGraphsHolder *holder = window.graphHolders.value(main->id);
+    QCOMPARE(curveKeys(holder->mainCurve), working[0]);
+    const QVector<double> drawn = curveValues(holder->mainCurve);
+    QCOMPARE(drawn.size(), working[1].size());
+    for (int i = 0; i < drawn.size(); ++i)
+        QCOMPARE(drawn[i], working[1][i] - baseline);
+
+    // The parameters are listed, the histogram and material ratio drawn.
+    QCOMPARE(main->paramValues.keys(), (QStringList{"Ra", "Rmax", "Rz"}));
+    // The mean over the main and the additional traces, with its spread.
+    QVERIFY(main->paramValues.value("Ra").section(QChar(0xB1), 0, 0).toDouble() > 0.5);
+    QVERIFY(holder->histogramGraph->data()->size() > 0);
+    QCOMPARE(holder->materialRatioGraph->data()->size(), 100);
+
+    // Ticks say the unit.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *plotMain = window.findChild<QCustomPlot *>("plotMain");
+    plotMain->replot();
+    const QVector<QString> labels = plotMain->yAxis->tickVectorLabels() + plotMain->xAxis->tickVectorLabels();
+    QVERIFY(!labels.isEmpty());
+    for (const QString &label : labels)
+        QVERIFY2(label.endsWith(" мкм"), qPrintable(label));
+    auto *plotRMR = window.findChild<QCustomPlot *>("plotRMR");
+    for (const QString &label : plotRMR->xAxis->tickVectorLabels())
+        QVERIFY(label.endsWith("%"));
+
+    // A click on the material-ratio plot sets the section level of every profile trace.
+    const QPoint click(plotRMR->xAxis->coordToPixel(50), plotRMR->yAxis->coordToPixel(2.0));
+    QTest::mouseClick(plotRMR, Qt::LeftButton, Qt::NoModifier, click);
+    const double level = plotRMR->yAxis->pixelToCoord(click.y());
+    for (AbstractTrace *trace : window.traces())
+        QCOMPARE(static_cast<ProfileTrace *>(trace)->level, level);
+}
+
+void TestProfileAnalysisWidget::unreadableFileIsToldAndLeavesNoTrace()
+{
+    ProfileAnalysisWidget window(nullptr);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    QStringList texts;
+    answerMessageBox(QMessageBox::Ok, &texts);
+    openFile(window, path("missing.txt"));
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 5000));
+    QCOMPARE(texts.value(0), QString("Error"));
+    QVERIFY(texts.value(1).startsWith("Can't open file "));
+    QVERIFY(window.traces().isEmpty());
+    QVERIFY(window.graphHolders.isEmpty());
+    QVERIFY(!window.reading);
+    for (QAction *action : window.toolActions())
+        QCOMPARE(action->isEnabled(), action->objectName() != "actionCut" && action->objectName() != "actionRFit");
+    QVERIFY(window.findChild<QCheckBox *>("medianFilterCheckBox")->isEnabled());
+}
+
+void TestProfileAnalysisWidget::emptyFileIsDropped()
+{
+    QVERIFY(TestEnvironment::writeFile(path("empty.txt"), QByteArray()));
+    ProfileAnalysisWidget window(nullptr);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    openFile(window, path("empty.txt"));
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 5000));
+    QTest::qWait(20);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(window.traces().isEmpty());
+    QVERIFY(window.graphHolders.isEmpty());
+    QVERIFY(!window.findChild<QAction *>("actionCut")->isEnabled());
+    QVERIFY(!window.findChild<QAction *>("actionRFit")->isEnabled());
+}
+
+void TestProfileAnalysisWidget::joinedTableOfUnequalColumnsIsIgnored()
+{
+    ProfileAnalysisWidget window(nullptr);
+    window.addTraceFromData({{0, 1, 2}, {5, 6}});
+    QVERIFY(window.traces().isEmpty());
+    window.addTraceFromData({{0, 1000, 2000}, {5, 6, 4}});
+    QCOMPARE(window.traces().size(), 1);
+    AbstractTrace *joined = window.traces().first();
+    QCOMPARE(joined->type, int(CONTOUR));
+    QCOMPARE(joined->dataSnapshot()[1], (QVector<double>{5, 6, 4}));
+    QCOMPARE(curveValues(window.graphHolders.value(joined->id)->mainCurve), (QVector<double>{1, 2, 0}));
+}
+
+void TestProfileAnalysisWidget::fileInComFolderIsNotRewritten()
+{
+    QVERIFY(QDir().mkpath(path("COM1")));
+    const QString file = path("COM1/part.txt");
+    QVERIFY(writeProfileFile(file, 1600, 0, 8000));
+    const QByteArray before = TestEnvironment::readFile(file);
+
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, file);
+    QVERIFY(waitUnlocked(window));
+    QTest::qWait(20);
+    // Neither saved as a recording nor offered a cut-off.
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(TestEnvironment::readFile(file), before);
+    QCOMPARE(Settings::instance().spinbox_filter_length_index, 2);
+}
+
+void TestProfileAnalysisWidget::toolBarDrawsMarksAndCuts()
+{
+    QVERIFY(writeProfileFile(path("part.txt"), 400, 0));
+    ProfileAnalysisWidget window(nullptr);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    openFile(window, path("part.txt"));
+    QVERIFY(waitUnlocked(window));
+    AbstractTrace *trace = window.traces().first();
+    TraceGraphsHolder *holder = window.graphHolders.value(trace->id);
+    auto *plot = window.findChild<Plot *>("plotMain");
+
+    // Navigation modes exclude each other.
+    auto *pan = window.findChild<QAction *>("actionPAN");
+    auto *markers = window.findChild<QAction *>("actionMarkers");
+    auto *cut = window.findChild<QAction *>("actionCut");
+    pan->trigger();
+    QVERIFY(plot->interactions().testFlag(QCP::iRangeDrag));
+    markers->trigger();
+    QVERIFY(!pan->isChecked());
+    QVERIFY(cut->isEnabled());
+    QVERIFY(plot->interactions() & Plot::iRangeSelection);
+
+    // R line on all three plots, straightening only with it.
+    auto *rLine = window.findChild<QAction *>("actionRLine");
+    auto *rFit = window.findChild<QAction *>("actionRFit");
+    QVERIFY(!rFit->isEnabled());
+    rLine->trigger();
+    QVERIFY(rFit->isEnabled());
+    for (QCPItemStraightLine *line : holder->rmsLines)
+        QVERIFY(line->visible());
+    rLine->trigger();
+    QVERIFY(!rFit->isEnabled());
+    QVERIFY(!holder->rmsLines[0]->visible());
+
+    // Points mode.
+    window.findChild<QAction *>("actionPTS")->trigger();
+    QCOMPARE(holder->mainCurve->lineStyle(), QCPCurve::lsNone);
+
+    // A range selected by dragging over the curve, then cut.
+    const QVector<double> x = holder->xValues;
+    const QPoint from = holder->mainCurve->coordsToPixels(x[100], holder->yValues[100]).toPoint();
+    const QPoint to = holder->mainCurve->coordsToPixels(x[200], holder->yValues[200]).toPoint();
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 8; ++i) {
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * i / 8, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY(holder->markersShown);
+    const QCPDataRange range = holder->mainCurve->selection().dataRange(0);
+    const double first = x[range.begin()];
+    const double last = x[range.end() - 1];
+    cut->trigger();
+    const TData raw = trace->rawDataSnapshot();
+    QCOMPARE(raw[0].first(), first);
+    QCOMPARE(raw[0].last(), last);
+    QVERIFY(!holder->markersShown);
+    QCOMPARE(curveKeys(holder->mainCurve), trace->dataSnapshot()[0]);
+}
+
+void TestProfileAnalysisWidget::medianFilterReprocessesEveryTrace()
+{
+    QVERIFY(writeProfileFile(path("a.txt"), 300, 0));
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, path("a.txt"));
+    QVERIFY(waitUnlocked(window));
+    window.addTraceFromData({{0, 10, 20, 30, 40, 50}, {0, 9, 0, -20, 0, 0}});
+    auto *spin = window.findChild<QSpinBox *>("medianFilterSpinBox");
+    spin->setValue(5);
+    window.findChild<QCheckBox *>("medianFilterCheckBox")->click();
+    QVERIFY(Settings::instance().preferences.meadian_filter);
+    QCOMPARE(Settings::instance().preferences.median_filter_value, 5);
+    for (AbstractTrace *trace : window.traces()) {
+        bool hasMedian = false;
+        for (IDataPostProcessor *p : trace->postProcessors())
+            hasMedian |= dynamic_cast<DataMedianFilterProcessor *>(p) != nullptr;
+        QVERIFY(hasMedian);
+        TraceGraphsHolder *holder = window.graphHolders.value(trace->id);
+        QCOMPARE(holder->yValues.size(), trace->dataSnapshot()[1].size());
+    }
+    QCOMPARE(Settings::instance().downer_point_y, Algos::minZ(window.traces().toVector()));
+}
+
+void TestProfileAnalysisWidget::nothingTouchesTheTraceBeingRead()
+{
+    QVERIFY(writeProfileFile(path("small.txt"), 300, 0));
+    QVERIFY(writeProfileFile(path("big.txt"), 1000000, 0));
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, path("small.txt"));
+    QVERIFY(waitUnlocked(window));
+    AbstractTrace *small = window.traces().first();
+
+    openFile(window, path("big.txt"));
+    QVERIFY(QTest::qWaitFor([&] { return window.reading; }, 5000));
+    AbstractTrace *big = window.traceBeingRead();
+    QVERIFY(big);
+
+    // The filter widgets are off for every reading.
+    auto *median = window.findChild<QCheckBox *>("medianFilterCheckBox");
+    QVERIFY(!median->isEnabled());
+    median->click();
+    QVERIFY(!Settings::instance().preferences.meadian_filter);
+    const int chain = big->postProcessors().size();
+    emit window.traceList()->recalculateTrace();
+    QCOMPARE(big->postProcessors().size(), chain);
+
+    // Saving and reporting offer the finished trace only.
+    QStringList captions;
+    answerFileDialog(path("small saved.txt"), &captions);
+    window.saveData(LOCAL_FORMAT);
+    QCOMPARE(captions, QStringList{small->name()});
+    OpenedFiles opened;
+    answerFileDialog(path("report.html"));
+    window.printReport(&window, HTML);
+    QVERIFY(opened.paths.size() <= 1);
+
+    // Deleting the other trace rebuilds the holders but the one being filled.
+    window.traceList()->removeTrace(small, false);
+    QCOMPARE(window.traces().size(), 1);
+
+    QVERIFY(waitUnlocked(window, 60000));
+    const TData working = big->dataSnapshot();
+    TraceGraphsHolder *holder = window.graphHolders.value(big->id);
+    QCOMPARE(holder->mainCurve->data()->size(), working[0].size());
+    QCOMPARE(curveKeys(holder->mainCurve), working[0]);
+    QVERIFY(median->isEnabled());
+    QVERIFY(!QFile::exists(path("big saved.txt")));
+}
+
+void TestProfileAnalysisWidget::replacingTheReadingProviderLeavesNoHalfTrace()
+{
+    QVERIFY(writeProfileFile(path("big.txt"), 1000000, 0));
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, path("big.txt"));
+    QVERIFY(QTest::qWaitFor([&] { return window.reading; }, 5000));
+    QCOMPARE(window.traces().size(), 1);
+
+    // Another reading taken over before the first ended (as the panel's Start would).
+    QVERIFY(writeProfileFile(path("small.txt"), 300, 0));
+    openFile(window, path("small.txt"));
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(window.traces().size(), 1);
+    QCOMPARE(window.traces().first()->filePath(), path("small.txt"));
+    QCOMPARE(window.graphHolders.size(), 1);
+    QCOMPARE(window.findChild<Plot *>("plotMain")->curveCount(), 1);
+}
+
+void TestProfileAnalysisWidget::cutOffChoiceRebuildsChainParametersAndFile()
+{
+    // ISO 4288, a 4 mm trace with Ra 1.5 µm, recorded at the 250 µm cut-off.
+    Settings &s = Settings::instance();
+    s.preferences.standartisation_value = 1;
+    s.preferences.profile_filter_mode = 1;
+    s.spinbox_filter_length_index = 3;
+    ProfileAnalysisWidget window(nullptr);
+    auto *trace = new ProfileTrace;
+    QCOMPARE(trace->filter, 250.0);
+    trace->setRawData(sineProfile(1601, 1.5 * M_PI / 2, 100));
+    trace->setFilePath(path("recorded.txt"));
+    trace->recalculate();
+    window.addTrace(trace);
+
+    QStringList texts;
+    answerMessageBox(QMessageBox::Yes, &texts);
+    window.selectCutOffByStandard(trace);
+    QCOMPARE(texts.size(), 2); // one question only
+    QCOMPARE(texts[0], QString("Изменение фильтра"));
+    QVERIFY(texts[1].endsWith("Сменить фильтр на 0.800 мм?"));
+    QCOMPARE(s.spinbox_filter_length_index, 2);
+    QCOMPARE(trace->filter, 800.0);
+    QVERIFY(TestEnvironment::readFile(path("recorded.txt")).contains("filter:800\n"));
+
+    // The chain, the parameters and the drawing are those of a trace made at 800.
+    std::unique_ptr<ProfileTrace> fresh(static_cast<ProfileTrace *>(trace->clone()));
+    fresh->clearProfileCache();
+    fresh->clearPostProcessors();
+    fresh->initPostProcessors();
+    fresh->recalculate();
+    QCOMPARE(trace->dataSnapshot(), fresh->dataSnapshot());
+    TraceParamsCalculator().calculateAllParams(fresh.get());
+    QCOMPARE(trace->paramValues, fresh->paramValues);
+    QVERIFY(std::abs(trace->paramValues.value("Ra").toDouble() - 1.5) < 0.05);
+    QCOMPARE(window.graphHolders.value(trace->id)->xValues, fresh->dataSnapshot()[0]);
+}
+
+void TestProfileAnalysisWidget::savesInBothFormats()
+{
+    QVERIFY(writeProfileFile(path("part.txt"), 300, 2));
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, path("part.txt"));
+    QVERIFY(waitUnlocked(window));
+    AbstractTrace *main = window.traces().first();
+
+    QStringList captions;
+    answerFileDialog(path("saved/local.txt"), &captions);
+    QVERIFY(QDir().mkpath(path("saved")));
+    window.saveData(LOCAL_FORMAT);
+    QCOMPARE(captions.size(), 1);
+    QCOMPARE(main->filePath(), path("saved/local.txt"));
+    QCOMPARE(Settings::instance().preferences.save_trace_folder, path("saved/"));
+    QVERIFY(TestEnvironment::readFile(path("saved/local.txt")).contains("addittional_trace_count:2"));
+
+    // Point format: one dialog per trace; the second is cancelled, the third answered.
+    captions.clear();
+    answerFileDialogs({path("saved/p1.txt"), QString(), path("saved/p3.txt")}, &captions);
+    window.saveData(POINT_FORMAT);
+    QCOMPARE(captions.size(), 3);
+    QVERIFY(QFile::exists(path("saved/p1.txt")));
+    QVERIFY(QFile::exists(path("saved/p3.txt")));
+    const QList<QByteArray> rows = TestEnvironment::readFile(path("saved/p1.txt")).split('\n');
+    QCOMPARE(rows.first().split('\t').size(), 3); // x, TAB, height, TAB
+}
+
+void TestProfileAnalysisWidget::failedSaveIsToldAndKeepsThePath()
+{
+    QVERIFY(writeProfileFile(path("part.txt"), 300, 0));
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, path("part.txt"));
+    QVERIFY(waitUnlocked(window));
+    AbstractTrace *trace = window.traces().first();
+    const QString before = trace->filePath();
+
+    // A folder nobody may write to, whoever runs the test.
+    const QString target = QStringLiteral("/proc/ardentix-trace.txt");
+    QStringList texts;
+    onNextDialog([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        QVERIFY(dialog);
+        answerMessageBox(QMessageBox::Ok, &texts);
+        typeFileName(dialog, target);
+    });
+    window.saveData(LOCAL_FORMAT);
+    QCOMPARE(texts.value(0), QString("Ошибка сохранения трассы"));
+    QVERIFY(texts.value(1).contains(target));
+    QCOMPARE(trace->filePath(), before);
+}
+
+void TestProfileAnalysisWidget::reportStatesTheTracesOwnCutOff()
+{
+    QVERIFY(writeProfileFile(path("part.txt"), 2000, 1, 800));
+    Settings::instance().spinbox_filter_length_index = 1; // the panel at 2500
+    ProfileAnalysisWidget window(nullptr);
+    window.resize(1200, 800);
+    openFile(window, path("part.txt"));
+    QVERIFY(waitUnlocked(window));
+    auto *main = static_cast<ProfileTrace *>(window.traces().first());
+    QCOMPARE(main->filter, 800.0);
+
+    const QMap<QString, QString> data = window.reportData(main);
+    QCOMPARE(data.value("trace[0].filter"), QString("0.8 мм"));
+    QCOMPARE(data.value("trace[1].filter"), QString("0.8 мм"));
+    QCOMPARE(data.value("trace_count"), QString("2"));
+    QCOMPARE(data.value("trace[0].trace_length"), QString("4.9975 мм"));
+    QCOMPARE(data.value("param_count"), QString("3"));
+    QCOMPARE(data.value("param[0].name"), QString("Ra"));
+    QVERIFY(data.value("param[0].value").endsWith(" мкм"));
+
+    OpenedFiles opened;
+    answerFileDialog(path("report"));
+    window.printReport(&window, HTML);
+    QCOMPARE(opened.paths, QStringList{path("report.html")});
+    QVERIFY(TestEnvironment::readFile(path("report.html")).contains("0.8 мм"));
+    QCOMPARE(Settings::instance().preferences.save_report_folder, dir->path() + "/");
+}
+
+void TestProfileAnalysisWidget::threadAngleTakesTheDecimalKey()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Settings::instance().device_type = CONTOUR;
+    ProfileAnalysisWidget window(nullptr);
+    window.resize(1600, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *check = window.findChild<QCheckBox *>("threadCompensationCheckBox");
+    auto *spin = window.findChild<QDoubleSpinBox *>("threadCompensationSpinBox");
+    QVERIFY(check->isVisible());
+    QVERIFY(!window.findChild<QComboBox *>("filterModeComboBox")->isVisible());
+    check->click();
+    QVERIFY(spin->isEnabled());
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "1.5");
+    QCOMPARE(spin->value(), 1.5);
+    QCOMPARE(Settings::instance().preferences.thread_angle_compensation_value, 1.5);
+}
+
+ARDENTIX_TEST_MAIN(TestProfileAnalysisWidget)
+#include "tst_profileanalysiswidget.moc"

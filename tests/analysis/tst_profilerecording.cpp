@@ -1,0 +1,242 @@
+// Recordings into the profile window from the simulated instrument, with the instrument
+// panel's part (start, provider, stop) played by the test.
+#include "AdaptiveCurve.h"
+#include "ContourParser.h"
+#include "Device.h"
+#include "DeviceDataProvider.h"
+#include "InstrumentTestSetup.h"
+#include "Plot.h"
+#include "ProfileAnalysisWidget.h"
+#include "ProfileTrace.h"
+#include "Settings.h"
+#include "SimulatedInstrument.h"
+#include "TestEnvironment.h"
+#include "TraceGraphsHolder.h"
+#include "TraceList.h"
+#include "WindowTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+// An identified instrument of the kind, with a trace script, ready to record.
+struct Instrument
+{
+    explicit Instrument(SimulatedInstrument::Kind kind)
+        : sim(kind)
+    {
+        InstrumentMessages::ContourSample idle;
+        idle.word1 = 1000;
+        idle.word2 = 500;
+        idle.word3 = 3000000; // rejected by the parser: no point between recordings
+        sim.setIdleSample(idle);
+        SimulatedInstrument::ContourTraceScript contour;
+        contour.intervalMs = 2;
+        for (int i = 0; i < 45; ++i) {
+            InstrumentMessages::ContourSample s;
+            s.word1 = quint32(150000 + 13 * i);
+            s.word2 = quint32(400000 - 7 * i);
+            s.word3 = quint32(100 * i);
+            contour.samples << s;
+        }
+        sim.setContourTrace(contour);
+        SimulatedInstrument::ProfileTraceScript profile;
+        profile.density = 400;
+        profile.preliminary = {0x2101, 0x2202, 0x2303};
+        profile.scale = 40000; // heights up to 6.3 µm: Ra between 0.4 and 3.2 µm
+        for (int i = 0; i < 1200; ++i)
+            profile.samples << quint16(0x0101 + (i * 37) % 0x3E00);
+        profile.pointIntervalMs = 1;
+        sim.setProfileTrace(profile);
+        if (!sim.open())
+            return;
+        device = std::make_unique<Device>(sim.portLister());
+        QSignalSpy identified(device.get(), &Device::newDeviceType);
+        if (!identified.wait(5000))
+            return;
+        if (!sim.waitForCommand(kind == SimulatedInstrument::Profilometer ? "PS0" : "SX0"))
+            return;
+        if (kind != SimulatedInstrument::Profilometer
+            && !QTest::qWaitFor([&] { return static_cast<ContourParser *>(device->currentParser())->state() == 2; },
+                                5000))
+            return;
+        // The panel answers the instrument's stop report.
+        QObject::connect(device.get(), &Device::pushButtonStopTrace, device.get(), &Device::stopTrace);
+        ready = true;
+    }
+
+    // What the panel does on its start button.
+    DataProvider *record(ProfileAnalysisWidget &window, E_ANALYSIS_TYPE type)
+    {
+        device->startTrace();
+        auto *provider = new DeviceDataProvider(device.get());
+        window.onNewTrace(provider, type);
+        return provider;
+    }
+
+    SimulatedInstrument sim;
+    std::unique_ptr<Device> device;
+    bool ready = false;
+};
+
+bool waitUnlocked(ProfileAnalysisWidget &window, int ms = 20000)
+{
+    return QTest::qWaitFor([&] { return !window.isReadingRunning() && !window.reading; }, ms);
+}
+
+} // namespace
+
+class TestProfileRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordingIsDrawnBatchBySavedAndOfferedTheCutOff();
+    void batchesBeforeTheStartAreDrawnWithIt();
+    void recordingStartedDuringAFileReadLeavesNoHalfTrace();
+};
+
+void TestProfileRecording::init()
+{
+    InstrumentTestSetup::resetInstrumentSettings();
+    Settings &s = Settings::instance();
+    s.axis_unit = 1;
+    s.preferences.profile_filter_mode = 0;
+    s.preferences.standartisation_value = 0;
+    s.preferences.is_ask_before_change_filter = false;
+    s.preferences.is_accept_filter = false;
+    s.preferences.enabled_params_count = 1;
+    s.preferences.enabled_params = {{0, "Ra"}};
+}
+
+void TestProfileRecording::cleanup()
+{
+    cancelPendingAnswers();
+}
+
+void TestProfileRecording::recordingIsDrawnBatchBySavedAndOfferedTheCutOff()
+{
+    Instrument instrument(SimulatedInstrument::Profilometer);
+    QVERIFY(instrument.ready);
+    Settings::instance().preferences.is_ask_before_change_filter = true;
+    QCOMPARE(Settings::instance().spinbox_filter_length_index, 1);
+    ProfileAnalysisWidget window(nullptr);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    QStringList question;
+    // A second question, if one came, is refused (and fails the test below).
+    answerMessageBoxes({QMessageBox::Yes, QMessageBox::No}, &question);
+
+    DataProvider *provider = instrument.record(window, PROFILE);
+    // After the window's own handler: the curve holds exactly the points recorded so far.
+    int batches = 0;
+    QList<QPair<int, int>> mismatches;
+    connect(provider, &DataProvider::dataBatchReady, this, [&](int from, int count) {
+        AbstractTrace *trace = provider->trace();
+        TraceGraphsHolder *holder = window.graphHolders.value(trace->id);
+        if (!holder)
+            return;
+        ++batches;
+        const int curve = holder->mainCurve->data()->size();
+        if (curve != trace->rawDataSnapshot()[0].size() || curve != from + count)
+            mismatches << qMakePair(from + count, curve);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 20000));
+    QVERIFY(batches >= 10);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QString::number(mismatches.size())));
+
+    AbstractTrace *trace = window.traces().first();
+    QCOMPARE(trace->name(), instrument.sim.portName());
+    QCOMPARE(trace->rawDataSnapshot()[0].size(), 1200);
+    QCOMPARE(window.graphHolders.value(trace->id)->mainCurve->data()->size(), trace->dataSnapshot()[0].size());
+
+    // The 3 mm trace is offered the cut-off its Ra calls for, among those its length admits.
+    QCOMPARE(question.size(), 2);
+    QCOMPARE(question.value(0), QString("Изменение фильтра"));
+    QVERIFY(question.value(1).endsWith("Сменить фильтр на 0.800 мм?"));
+    QCOMPARE(Settings::instance().spinbox_filter_length_index, 2);
+    QCOMPARE(static_cast<ProfileTrace *>(trace)->filter, 800.0);
+
+    // Saved on the way, and the file reads back as recorded.
+    const QByteArray file = TestEnvironment::readFile(trace->filePath());
+    QVERIFY(file.contains("filter:800\n"));
+    ProfileAnalysisWidget reader(nullptr);
+    openFile(reader, trace->filePath());
+    QVERIFY(waitUnlocked(reader));
+    QCOMPARE(reader.traces().size(), 1);
+    QCOMPARE(reader.traces().first()->rawDataSnapshot(), trace->rawDataSnapshot());
+    QFile::remove(trace->filePath());
+}
+
+void TestProfileRecording::batchesBeforeTheStartAreDrawnWithIt()
+{
+    Instrument instrument(SimulatedInstrument::ContourInstrument);
+    QVERIFY(instrument.ready);
+    ProfileAnalysisWidget window(nullptr);
+
+    // Every pool thread busy: the worker, and with it the start, has to wait.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::atomic<bool> release{false};
+    std::atomic<int> blocked{0};
+    for (int i = 0; i < pool->maxThreadCount(); ++i) {
+        pool->start([&] {
+            ++blocked;
+            while (!release)
+                QThread::msleep(1);
+        });
+    }
+    QVERIFY(QTest::qWaitFor([&] { return blocked == pool->maxThreadCount(); }, 5000));
+
+    auto *provider = static_cast<DeviceDataProvider *>(instrument.record(window, CONTOUR));
+    int drawnAtStart = -1;
+    int heldAtStart = -1;
+    connect(provider, &DataProvider::dataReadStarted, this, [&] {
+        AbstractTrace *trace = provider->trace();
+        drawnAtStart = window.graphHolders.value(trace->id)->mainCurve->data()->size();
+        heldAtStart = trace->rawDataSnapshot()[0].size();
+    });
+    QVERIFY(QTest::qWaitFor([&] { return provider->pointCount() >= 16; }, 5000));
+    QVERIFY(window.graphHolders.isEmpty());
+    release = true;
+
+    QVERIFY(waitUnlocked(window));
+    QVERIFY(heldAtStart >= 16);
+    QCOMPARE(drawnAtStart, heldAtStart);
+    AbstractTrace *trace = window.traces().first();
+    QCOMPARE(trace->rawDataSnapshot()[0].size(), 45);
+    QCOMPARE(window.graphHolders.value(trace->id)->mainCurve->data()->size(), trace->dataSnapshot()[0].size());
+    QFile::remove(trace->filePath());
+}
+
+void TestProfileRecording::recordingStartedDuringAFileReadLeavesNoHalfTrace()
+{
+    Instrument instrument(SimulatedInstrument::Profilometer);
+    QVERIFY(instrument.ready);
+    QTemporaryDir dir;
+    QVERIFY(writeProfileFile(dir.filePath("big.txt"), 1000000, 0));
+    ProfileAnalysisWidget window(nullptr);
+    openFile(window, dir.filePath("big.txt"));
+    QVERIFY(QTest::qWaitFor([&] { return window.reading; }, 5000));
+    QCOMPARE(window.traces().size(), 1);
+
+    instrument.record(window, PROFILE);
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(window.traces().size(), 1);
+    AbstractTrace *recorded = window.traces().first();
+    QCOMPARE(recorded->name(), instrument.sim.portName());
+    QCOMPARE(recorded->rawDataSnapshot()[0].size(), 1200);
+    QCOMPARE(window.graphHolders.keys(), QList<int>{recorded->id});
+    QCOMPARE(window.findChild<Plot *>("plotMain")->curveCount(), 1);
+    QFile::remove(recorded->filePath());
+}
+
+ARDENTIX_TEST_MAIN(TestProfileRecording)
+#include "tst_profilerecording.moc"
