@@ -165,9 +165,6 @@ ContourAnalysisWidget::ContourAnalysisWidget(QWidget *, bool calibrationMode, Me
 
     measurementsManager = new MeasurementsManager(ui->plot, this, std::move(factory));
 
-    // The calibration panel's signals (close, console applied, value edited) reach
-    // closeDialogCalibration, setCurrentConsoleForAllTraces and
-    // calibrationDataValueChangedManually once the panel exists.
     connect(measurementsManager, &MeasurementsManager::enableButton, this,
             [this](bool enable) { ui->pushButtonErrorPlane->setEnabled(enable); });
     connect(measurementsManager, &MeasurementsManager::measurementChanged, this,
@@ -362,6 +359,8 @@ void ContourAnalysisWidget::setTraces(const QVector<AbstractTrace *> &handed)
             traces.append(trace->clone());
     }
     measurementsManager->setTraces(traces);
+    if (calibrationMode)
+        ui->calibrationTools->setTraces(traces);
     const double zMin = Algos::minZ(handed);
     for (int i = 0; i < traces.size(); ++i) {
         auto *curve = new AdaptiveCurve(ui->plot->xAxis, ui->plot->yAxis);
@@ -1019,6 +1018,13 @@ void ContourAnalysisWidget::setupCalibrationMode()
     ui->CommentLabel->hide();
     ui->commentTextEdit->hide();
     ui->measurementTree->setSimpleColumns(true);
+    CalibrationToolsWidget *panel = ui->calibrationTools;
+    connect(panel, &CalibrationToolsWidget::closeDialogCalibration, this, &ContourAnalysisWidget::closeDialogCalibration);
+    connect(panel, &CalibrationToolsWidget::setCurrentConsoleForAllTraces, this,
+            &ContourAnalysisWidget::setCurrentConsoleForAllTraces);
+    connect(panel, &CalibrationToolsWidget::calibrationDataChanged, this,
+            &ContourAnalysisWidget::calibrationDataValueChangedManually);
+    panel->init();
 }
 
 void ContourAnalysisWidget::calibrationDataValueChangedManually()

@@ -1,0 +1,59 @@
+#include "DialogCalibration.h"
+
+#include "CalibrationToolsWidget.h"
+#include "ContourAnalysisWidget.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+DialogCalibration::DialogCalibration(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Калибровка"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+DialogCalibration *DialogCalibration::create(QWidget *opener)
+{
+    auto *dialog = new DialogCalibration(opener);
+    QScreen *screen = opener && opener->screen() ? opener->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    dialog->resize(int(std::lround(area.width() * 0.7)), int(std::lround(area.height() * 0.7)));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *window = new ContourAnalysisWidget(dialog, true);
+    layout->addWidget(window);
+    dialog->setAnalysisWidget(window);
+    return dialog;
+}
+
+void DialogCalibration::setAnalysisWidget(ContourAnalysisWidget *widget)
+{
+    m_widget = widget;
+    connect(widget, &ContourAnalysisWidget::closeDialogCalibration, this, [this] { QDialog::reject(); });
+}
+
+void DialogCalibration::reject()
+{
+    auto *panel = m_widget ? m_widget->findChild<CalibrationToolsWidget *>() : nullptr;
+    if (!panel || panel->saved()) {
+        QDialog::reject();
+        return;
+    }
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("Несохранённые изменения"));
+    box.setText(QStringLiteral("Данные калибровки не сохранены"));
+    box.setInformativeText(QStringLiteral("Вы хотите сохранить изменённые калибровочные данные?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Не сохранять"));
+    box.setEscapeButton(QMessageBox::Cancel);
+    if (box.exec() == QMessageBox::Save)
+        panel->clickSave();
+    else
+        panel->clickDiscard();
+}
