@@ -1,11 +1,9 @@
 #include "FontFallbacks.h"
-#include "Logger.h"
-#include "Settings.h"
+#include "MainWindow.h"
 #include "Types.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -19,12 +17,7 @@ int main(int argc, char *argv[])
                         QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&translator);
 
-    Settings::instance();
-    logger.log(INFO, "Start Programm");
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ardentix"));
+    MainWindow window;
     window.showMaximized();
-    const int result = app.exec();
-    logger.log(INFO, "End programm");
-    return result;
+    return app.exec();
 }

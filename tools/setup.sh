@@ -8,7 +8,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(cmake g++ make pkg-config
           qtbase5-dev qtbase5-private-dev libqt5serialport5-dev qttranslations5-l10n
           libqcustomplot-dev libbenchmark-dev libfftw3-dev zlib1g-dev
-          fonts-liberation fonts-dejavu-core poppler-utils xvfb xauth)
+          fonts-liberation fonts-dejavu-core poppler-utils xvfb xauth
+          libqt5svg5 dbus)
 
 install_missing() {
     local missing=()

@@ -2,6 +2,7 @@
 #include "ui_TraceList.h"
 
 #include "AbstractTrace.h"
+#include "ContourTrace.h"
 #include "Constants.h"
 #include "Logger.h"
 #include "ParamsTable.h"
@@ -10,18 +11,30 @@
 #include "Settings.h"
 #include "TraceFileFormat.h"
 #include "TraceSaver.h"
+#include "FileRevealer.h"
+#include "ProfileTransforms.h"
+#include "TraceAverager.h"
+#include "TraceUniter.h"
+#include "UniteTraceDialog.h"
 
 #include <QDebug>
+#include <QMenu>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QQueue>
 #include <QShortcut>
 #include <QTreeWidgetItem>
 
+static void initTraceListResources()
+{
+    Q_INIT_RESOURCE(tracelist);
+}
+
 TraceList::TraceList(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TraceList)
 {
+    initTraceListResources();
     ui->setupUi(this);
     ui->tracesListTreeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->tracesListTreeWidget->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -34,6 +47,10 @@ TraceList::TraceList(QWidget *parent)
     ui->approximateCalculationLabel->hide();
     setParamsVisible(false);
 
+    connect(ui->tracesListTreeWidget, &QTreeWidget::customContextMenuRequested, this,
+            &TraceList::tracesListMenuRequested);
+    // The parameter table's menu opens the displayed-parameters dialog once that dialog
+    // exists below the main window.
     connect(ui->tracesListTreeWidget, &QTreeWidget::itemSelectionChanged, this,
             &TraceList::tracesListItemSelectionChanged);
     connect(ui->tracesListTreeWidget, &QTreeWidget::itemChanged, this,
@@ -471,4 +488,138 @@ void TraceList::setCurrentConsoleForAllTraces()
         setTraceConsole(id, console);
         saveTraceFile(trace);
     }
+}
+
+QMap<int, AbstractTrace *> TraceList::tracesNotInUse() const
+{
+    QMap<int, AbstractTrace *> free;
+    for (auto it = traces.cbegin(); it != traces.cend(); ++it) {
+        if (!isInUse(it.value()))
+            free.insert(it.key(), it.value());
+    }
+    return free;
+}
+
+void TraceList::tracesListMenuRequested(QPoint pos)
+{
+    QTreeWidgetItem *item = ui->tracesListTreeWidget->itemAt(pos);
+    if (!item)
+        return;
+    const int id = traceIdOfItem(item);
+    if (id < 0 || !traces.contains(id))
+        return;
+    if (loadingTrace && loadingTrace->id == id)
+        return;
+
+    QMenu menu(this);
+    // Each entry looks its trace up again when chosen: a reading may have changed the list
+    // while the menu was open.
+    auto addEntry = [&](QMenu *target, const QString &icon, const QString &text, auto operation) {
+        auto *action = new QAction(icon.isEmpty() ? QIcon() : QIcon(icon), text, &menu);
+        connect(action, &QAction::triggered, this, operation);
+        target->addAction(action);
+    };
+    addEntry(&menu, QStringLiteral(":/icons/icons/delete_trace.svg"), QStringLiteral("Удалить трассу"),
+             [this, id] { removeByUser(id); });
+    addEntry(&menu, QStringLiteral(":/icons/icons/open_trace_file.svg"),
+             QStringLiteral("Перейти к файлу трассы"), [this, id] { openTraceFileLocation(id); });
+
+    bool contourOnly = true;
+    for (const AbstractTrace *trace : qAsConst(traces))
+        contourOnly = contourOnly && !isProfileType(trace->type);
+
+    const QList<Console> consoles = Settings::instance().consoles;
+    if (contourOnly && consoles.size() > 1) {
+        QMenu *submenu = menu.addMenu(QIcon(QStringLiteral(":/icons/icons/change_console.svg")),
+                                      QStringLiteral("Изменить консоль для трассы"));
+        for (const Console &console : consoles)
+            addEntry(submenu, QString(), console.name, [this, id, console] { setTraceConsole(id, console); });
+    }
+
+    QTreeWidget *tree = ui->tracesListTreeWidget;
+    int checkedContours = 0;
+    bool scanComplete = true;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree->topLevelItem(i);
+        const AbstractTrace *trace = traces.value(traceIdOfItem(top));
+        if (!trace || trace->type != CONTOUR) {
+            scanComplete = false;
+            break;
+        }
+        if (top->checkState(0) == Qt::Checked && !isInUse(trace))
+            ++checkedContours;
+    }
+
+    if (contourOnly && traces.size() > 1)
+        addEntry(&menu, QStringLiteral(":/icons/icons/unite_traces.svg"), QStringLiteral("Соединить трассы"),
+                 [this, id] { uniteTraces(id); });
+    if (scanComplete && checkedContours >= 2)
+        addEntry(&menu, QStringLiteral(":/icons/icons/average_traces.svg"),
+                 QStringLiteral("Усреднить видимые трассы"), [this] { averageVisibleTraces(); });
+    if (contourOnly)
+        addEntry(&menu, QStringLiteral(":/icons/icons/invert_trace.svg"), QStringLiteral("Инвертировать трассу"),
+                 [this, id] { invertTrace(id); });
+
+    menu.exec(tree->viewport()->mapToGlobal(pos));
+}
+
+void TraceList::openTraceFileLocation(int id)
+{
+    if (AbstractTrace *trace = traces.value(id))
+        FileRevealer().reveal(trace->filePath());
+}
+
+void TraceList::averageVisibleTraces()
+{
+    QVector<AbstractTrace *> sources;
+    QTreeWidget *tree = ui->tracesListTreeWidget;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        AbstractTrace *trace = traces.value(traceIdOfItem(item));
+        // A trace still being recorded has only part of its points.
+        if (item->checkState(0) != Qt::Checked || !trace || isInUse(trace)
+            || (trace->type != CONTOUR && trace->type != CONTOURPROF))
+            continue;
+        sources << trace;
+    }
+    AbstractTrace *average = TraceAverager().average(sources);
+    if (!average)
+        return;
+    hideProfileTraces();
+    TraceSaver().save(LOCAL_FORMAT, average->filePath(), average);
+    emit createTraceTrace(average);
+}
+
+void TraceList::invertTrace(int id)
+{
+    AbstractTrace *trace = traces.value(id);
+    if (!trace || isInUse(trace))
+        return;
+    trace->setRawData(Algos::mirrorProfile(trace->rawDataSnapshot()));
+    saveTraceFile(trace);
+    emit recalculateTrace();
+}
+
+void TraceList::uniteTraces(int id)
+{
+    AbstractTrace *chosen = traces.value(id);
+    if (!chosen || isInUse(chosen))
+        return;
+    // A trace a reading still fills is no candidate.
+    UniteTraceDialog dialog(tracesNotInUse(), id, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The list may have changed while the dialog was open.
+    AbstractTrace *left = traces.value(id);
+    AbstractTrace *right = traces.value(dialog.selectedTraceId);
+    if (!left || !right || left == right || isInUse(left) || isInUse(right))
+        return;
+    const TData joined = TraceUniter().unite(left, right, dialog.overlap);
+    // Nothing to join (a trace without points): keep both rather than lose them.
+    if (joined.size() < 2 || joined.at(0).isEmpty())
+        return;
+    removeTrace(left, true);
+    if (traces.contains(dialog.selectedTraceId))
+        removeTrace(right, true);
+    emit createTrace(joined);
 }

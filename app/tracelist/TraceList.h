@@ -60,6 +60,17 @@ public:
     void setCurrentConsoleForAllTraces();
     void setTraceConsole(int id, const Console &console);
 
+    // Shows the trace's file selected in the file manager; nothing when it does not exist.
+    void openTraceFileLocation(int id);
+    // A new trace averaged from the checked contour traces, saved and handed over with
+    // createTraceTrace.
+    void averageVisibleTraces();
+    // Mirrors the trace left to right, rewrites its file, asks for re-filtering.
+    void invertTrace(int id);
+    // Join dialog; on acceptance both traces leave the list and createTrace carries the
+    // joined table.
+    void uniteTraces(int id);
+
     // Whether a reading still fills this trace, or one of its family (a recording
     // additional trace belongs to its main trace, whose file holds it).
     bool isInUse(const AbstractTrace *trace) const;
@@ -82,6 +93,7 @@ signals:
     void createTraceTrace(AbstractTrace *trace);
 
 public slots:
+    void tracesListMenuRequested(QPoint pos);
     void tracesListItemSelectionChanged();
     void tracesListItemChanged(QTreeWidgetItem *item, int column);
 
@@ -99,6 +111,8 @@ private:
     // The trace whose file holds this one: its main trace, or itself.
     AbstractTrace *fileOwner(AbstractTrace *trace) const;
     void saveTraceFile(AbstractTrace *trace);
+    // The listed traces that no reading fills.
+    QMap<int, AbstractTrace *> tracesNotInUse() const;
 
     Ui::TraceList *ui;
 };

@@ -7,6 +7,7 @@
 #include "ProfileTrace.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
+#include "ModalAnswer.h"
 #include "TestEnvironment.h"
 #include "TraceList.h"
 
@@ -129,3 +130,4 @@ struct QuietInstrument
 };
 
 } // namespace TraceListTestSupport
+

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Reports.h"
+#include "Types.h"
+
+#include <QMainWindow>
+#include <QVector>
+
+class AbstractTrace;
+class DeviceSignalMediator;
+class KeyControlGate;
+class ProfileAnalysisWidget;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one top-level window: the analysis windows as tabs, the menus and the
+// shortcuts Ctrl+S (save the current tab's traces) and Ctrl+P (HTML report), and the
+// policy of when keys drive the instrument.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ProfileAnalysisWidget *profileAnalysisWidget() const { return profileWidget; }
+
+    // The type a trace file's first line names, as the file reader reads it; CONTOUR for
+    // a file that names none; -1 when the file cannot be opened.
+    static int traceTypeOfFile(const QString &path);
+
+signals:
+    void settingsChanged();
+
+public slots:
+    void openNewTrace();
+    void openMacrosCreator();
+    void openMacrosHeight();
+    void openInfoWindow();
+    void openUpdateListWindow();
+    void printReport(FileType file_type);
+    void openSettings();
+    void onNewDeviceType(int type);
+
+private:
+    void onSaveToLocalFormat();
+    void onSaveToPointFormat();
+    void saveCurrentTab(DataSaveFormat format);
+    void onTabChanged(int index);
+    void onTabCloseRequested(int index);
+    void onLockButtons();
+    void onUnlockButtons();
+    void updateWindowTitle(int type);
+    QString askTraceFilePath();
+    // Asks for the controller's name while the settings list none; false when cancelled.
+    bool ensureControllerName();
+
+    Ui::MainWindow *ui;
+    DeviceSignalMediator *mediator;
+    ProfileAnalysisWidget *profileWidget;
+    KeyControlGate *keyGate;
+};
