@@ -86,9 +86,9 @@ MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister)
     connect(profileWidget, &ProfileAnalysisWidget::unlockButtons, this, &MainWindow::onUnlockButtons);
     connect(mediator, &DeviceSignalMediator::newDeviceType, this, &MainWindow::onNewDeviceType);
 
-    // The gate goes on after the key filter, so it sees each key first.
-    if (profileWidget->keyReceiver)
-        qApp->installEventFilter(profileWidget->keyReceiver);
+    // The instrument panel's keys work application-wide; the gate goes on after the key
+    // filter, so it sees each key first.
+    qApp->installEventFilter(profileWidget->keyReceiver);
     qApp->installEventFilter(keyGate);
     keyGate->setReceiver(profileWidget->keyReceiver);
 }
