@@ -86,17 +86,22 @@ MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister)
     connect(profileWidget, &ProfileAnalysisWidget::unlockButtons, this, &MainWindow::onUnlockButtons);
     connect(mediator, &DeviceSignalMediator::newDeviceType, this, &MainWindow::onNewDeviceType);
 
-    // The instrument panel's keys work application-wide; the gate goes on after the key
-    // filter, so it sees each key first.
-    qApp->installEventFilter(profileWidget->keyReceiver);
-    qApp->installEventFilter(keyGate);
-    keyGate->setReceiver(profileWidget->keyReceiver);
+    installKeyReceiver(profileWidget->keyReceiver);
 }
 
 MainWindow::~MainWindow()
 {
     logger.log(INFO, "End programm");
     delete ui;
+}
+
+void MainWindow::installKeyReceiver(QObject *receiver)
+{
+    // The gate goes on after the key filter, so it sees each key first.
+    if (receiver)
+        qApp->installEventFilter(receiver);
+    qApp->installEventFilter(keyGate);
+    keyGate->setReceiver(receiver);
 }
 
 void MainWindow::updateWindowTitle(int type)

@@ -29,6 +29,9 @@ public:
     ~MainWindow() override;
 
     ProfileAnalysisWidget *profileAnalysisWidget() const { return profileWidget; }
+    // Puts the instrument's key filter on the application, under the gate that decides
+    // when it acts; null leaves keys to the windows.
+    void installKeyReceiver(QObject *receiver);
 
     // The type a trace file's first line names, as the file reader reads it; CONTOUR for
     // a file that names none; -1 when the file cannot be opened.

@@ -1,3 +1,4 @@
+#include "ContourTrace.h"
 #include "DeviceSignalMediator.h"
 #include "KeyControlGate.h"
 #include "KeyReceiver.h"
@@ -6,10 +7,15 @@
 #include "ProfileAnalysisWidget.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "TraceList.h"
+#include "UniteTraceDialog.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -34,6 +40,7 @@ private slots:
     void keysInDialogsAndMenusStayThere();
     void keysInAnotherWindowStayThere();
     void closingATabRemovesIt();
+    void arrowInTheJoinDialogMovesItsFocusOnly();
     void helpMenuDialogs();
     void pointHeightMacroKeepsKeysWhileOpen();
 
@@ -217,6 +224,50 @@ void TestMainWindow::closingATabRemovesIt()
     emit tabs->tabCloseRequested(1);
     QCOMPARE(tabs->count(), 1);
     QTRY_VERIFY(contour.isNull());
+}
+
+void TestMainWindow::arrowInTheJoinDialogMovesItsFocusOnly()
+{
+    // The instrument panel's key filter with Left and Up on its jog buttons.
+    QPushButton jog;
+    QPushButton raise;
+    KeyReceiver receiver;
+    receiver.setKeyMap({{Qt::Key_Left, &jog}, {Qt::Key_Up, &raise}});
+    window->installKeyReceiver(&receiver);
+    QSignalSpy jogged(&jog, &QPushButton::pressed);
+    QSignalSpy raised(&raise, &QPushButton::pressed);
+    TraceList *list = window->profileAnalysisWidget()->traceList();
+    QList<int> ids;
+    for (const char *name : {"a", "b", "c"}) {
+        auto *trace = new ContourTrace(CONTOUR);
+        trace->setFilePath(dir.filePath(QString(name) + ".txt"));
+        trace->setRawData({{0, 1}, {0, 1}, {0, 0}});
+        list->addMainTrace(trace);
+        ids << trace->id;
+    }
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Left);
+    QCOMPARE(jogged.count(), 1); // the main window itself: the instrument moves
+
+    QStringList focused;
+    onModal<UniteTraceDialog>([&focused](UniteTraceDialog *dialog) {
+        QApplication::setActiveWindow(dialog);
+        const QList<QRadioButton *> buttons = dialog->findChildren<QRadioButton *>();
+        buttons.last()->setFocus();
+        focused << dialog->focusWidget()->property("text").toString();
+        // The buttons stand in a column: Up moves between them.
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Up);
+        focused << dialog->focusWidget()->property("text").toString();
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Left);
+        dialog->reject();
+    });
+    list->uniteTraces(ids.first());
+    QCOMPARE(focused, (QStringList{"c", "b"}));
+    QCOMPARE(jogged.count(), 1);
+    QCOMPARE(raised.count(), 0);
+    qApp->removeEventFilter(&receiver);
 }
 
 void TestMainWindow::helpMenuDialogs()
