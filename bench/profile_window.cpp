@@ -83,7 +83,7 @@ struct LoadedWindow
         plot = window.findChild<QCustomPlot *>("plotMain");
         QCoreApplication::processEvents();
     }
-    ProfileAnalysisWidget window{nullptr};
+    ProfileAnalysisWidget window{nullptr, nullptr, [] { return QList<DevicePort::PortCandidate>(); }};
     QCustomPlot *plot = nullptr;
 };
 
@@ -221,7 +221,7 @@ void WindowContourRecording(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
 
-        ProfileAnalysisWidget window(nullptr);
+        ProfileAnalysisWidget window(nullptr, nullptr, [] { return QList<DevicePort::PortCandidate>(); });
         window.resize(width, height);
         window.show();
         QSignalSpy unlocked(&window, &ProfileAnalysisWidget::unlockButtons);

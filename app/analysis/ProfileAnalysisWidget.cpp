@@ -9,9 +9,12 @@
 #include "CutoffChoice.h"
 #include "DataProvider.h"
 #include "Device.h"
+#include "DeviceControlWidget.h"
 #include "DeviceDataProvider.h"
 #include "DeviceSignalMediator.h"
 #include "DotToCommaFilter.h"
+#include "FastSettingsWidget.h"
+#include "AutoUnfocusSpinBox.h"
 #include "Logger.h"
 #include "MinZ.h"
 #include "ParamsTable.h"
@@ -89,13 +92,15 @@ QString millimetres(double micrometres)
 
 } // namespace
 
-ProfileAnalysisWidget::ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *)
+ProfileAnalysisWidget::ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *,
+                                             DevicePort::PortLister portLister)
     : AnalysisWidget(QStringLiteral("ПРОФИЛЬ"))
     , ui(new Ui::ProfileAnalysisWidget)
     , mediator(mediator)
 {
     initAnalysisResources();
     ui->setupUi(this);
+    setupPanels(std::move(portLister));
     plotMain = ui->plotMain;
     plotHist = ui->plotHist;
     plotRMR = ui->plotRMR;
@@ -142,10 +147,31 @@ ProfileAnalysisWidget::~ProfileAnalysisWidget()
     delete ui;
 }
 
-void ProfileAnalysisWidget::callPanel(QObject *panel, const char *member, QGenericArgument a, QGenericArgument b)
+void ProfileAnalysisWidget::setupPanels(DevicePort::PortLister portLister)
 {
-    if (panel)
-        QMetaObject::invokeMethod(panel, member, Qt::DirectConnection, a, b);
+    fastSettings = new FastSettingsWidget(ui->groupBox_3);
+    fastSettings->setObjectName(QStringLiteral("fastSettingsWidget"));
+    ui->horizontalLayout_2->addWidget(fastSettings);
+    deviceControl = new DeviceControlWidget(ui->groupBox_2, std::move(portLister));
+    deviceControl->setObjectName(QStringLiteral("deviceControlWidget"));
+    ui->horizontalLayout->addWidget(deviceControl);
+
+    keyReceiver = deviceControl->setupKeyMap();
+    if (mediator) {
+        deviceControl->connectMediator(mediator);
+        fastSettings->connectMediator(mediator);
+    }
+
+    connect(deviceControl, &DeviceControlWidget::newTrace, this, &ProfileAnalysisWidget::onNewTrace);
+    connect(deviceControl, &DeviceControlWidget::lockButtons, this, &ProfileAnalysisWidget::lockTools);
+    connect(deviceControl, &DeviceControlWidget::unlockButtons, this, &ProfileAnalysisWidget::unlockTools);
+    connect(fastSettings, &FastSettingsWidget::newDeviceType, deviceControl, &DeviceControlWidget::onNewDeviceType);
+    connect(fastSettings, &FastSettingsWidget::pressingPowerChanged, deviceControl,
+            &DeviceControlWidget::onPressingPowerChanged);
+    connect(fastSettings, &FastSettingsWidget::mmPerRotationChanged, deviceControl,
+            &DeviceControlWidget::onMMPerRotationChanged);
+    connect(fastSettings, &FastSettingsWidget::measuremenModeChanged, deviceControl,
+            &DeviceControlWidget::onMeasuremenModeChanged);
 }
 
 void ProfileAnalysisWidget::setKeyReceiverBlocked(bool blocked)
@@ -221,7 +247,7 @@ void ProfileAnalysisWidget::setupToolBarWidgets()
     medianFilterCheckBox = new QCheckBox(QStringLiteral("Медианный фильтр"), box);
     medianFilterCheckBox->setObjectName(QStringLiteral("medianFilterCheckBox"));
     medianFilterCheckBox->setChecked(settings.preferences.meadian_filter);
-    medianFilterSpinBox = new QSpinBox(box);
+    medianFilterSpinBox = new AutoUnfocusSpinBox(box);
     medianFilterSpinBox->setObjectName(QStringLiteral("medianFilterSpinBox"));
     medianFilterSpinBox->setRange(3, 50);
     medianFilterSpinBox->setSuffix(QStringLiteral(" точек"));
@@ -229,7 +255,7 @@ void ProfileAnalysisWidget::setupToolBarWidgets()
     medianFilterSpinBox->setEnabled(medianFilterCheckBox->isChecked());
 
     auto *densityLabel = new QLabel(QStringLiteral("Плотность гистограммы:"), box);
-    histogramDensitySpinBox = new QSpinBox(box);
+    histogramDensitySpinBox = new AutoUnfocusSpinBox(box);
     histogramDensitySpinBox->setObjectName(QStringLiteral("histogramDensitySpinBox"));
     histogramDensitySpinBox->setRange(1, 50);
     histogramDensitySpinBox->setSuffix(QStringLiteral("%"));
@@ -245,7 +271,7 @@ void ProfileAnalysisWidget::setupToolBarWidgets()
 
 void ProfileAnalysisWidget::applyDeviceType(int type)
 {
-    callPanel(fastSettings, "setInterface", Q_ARG(int, type));
+    fastSettings->setInterface(type);
     const bool contour = type == CONTOUR || type == CONTOURPROF;
     threadCompensationCheckBox->setVisible(contour);
     threadCompensationSpinBox->setVisible(contour);
@@ -585,7 +611,7 @@ void ProfileAnalysisWidget::lockTools()
         action->setChecked(false);
         action->setEnabled(false);
     }
-    callPanel(fastSettings, "setControlsEnabled", Q_ARG(bool, false));
+    fastSettings->setControlsEnabled(false);
     setFilterWidgetsEnabled(false);
     emit lockButtons();
 }
@@ -594,13 +620,13 @@ void ProfileAnalysisWidget::unlockTools()
 {
     enableToolActions();
     emit unlockButtons();
-    callPanel(fastSettings, "setControlsEnabled", Q_ARG(bool, true));
+    fastSettings->setControlsEnabled(true);
     setFilterWidgetsEnabled(true);
 }
 
 void ProfileAnalysisWidget::onNewMacrosName()
 {
-    callPanel(fastSettings, "setupMacros");
+    fastSettings->setupMacros();
 }
 
 void ProfileAnalysisWidget::setCurrentConsoleForAllTraces()
@@ -807,10 +833,10 @@ void ProfileAnalysisWidget::dataReadFinished()
     resetScale();
     enableToolActions();
     setFilterWidgetsEnabled(true);
-    callPanel(deviceControl, "onTraceFinished");
+    deviceControl->onTraceFinished();
     emit unlockButtons();
     list->selectTrace(trace->id);
-    callPanel(deviceControl, "setEnableAdditionalTraceButton", Q_ARG(bool, true));
+    deviceControl->setEnableAdditionalTraceButton(true);
 }
 
 void ProfileAnalysisWidget::discardEmptyTrace(AbstractTrace *trace)
@@ -829,8 +855,8 @@ void ProfileAnalysisWidget::discardEmptyTrace(AbstractTrace *trace)
     }
     reading = false;
     list->loadingTrace = nullptr;
-    callPanel(deviceControl, "onTraceFinished");
-    callPanel(deviceControl, "setEnableAdditionalTraceButton", Q_ARG(bool, !list->traces.isEmpty()));
+    deviceControl->onTraceFinished();
+    deviceControl->setEnableAdditionalTraceButton(!list->traces.isEmpty());
     enableToolActions();
     setFilterWidgetsEnabled(true);
     emit unlockButtons();
@@ -870,7 +896,7 @@ void ProfileAnalysisWidget::onTraceDeleted(int trace_id)
     // The replot recomputes the parameter plots.
     resetScale();
     if (ui->traceList->traces.isEmpty())
-        callPanel(deviceControl, "setEnableAdditionalTraceButton", Q_ARG(bool, false));
+        deviceControl->setEnableAdditionalTraceButton(false);
 }
 
 void ProfileAnalysisWidget::addTrace(AbstractTrace *trace)
@@ -997,27 +1023,20 @@ void ProfileAnalysisWidget::onMaterialRatioClick(QMouseEvent *event)
 void ProfileAnalysisWidget::settingsChanged()
 {
     const Settings &settings = Settings::instance();
-    callPanel(deviceControl, "applyPressingPower", Q_ARG(int, settings.needle_pressing),
-              Q_ARG(int, settings.power_pressing));
-    callPanel(fastSettings, "reloadFromSettings");
+    deviceControl->applyPressingPower(settings.needle_pressing, settings.power_pressing);
+    fastSettings->reloadFromSettings();
     ui->traceList->onSettingsChanged();
     static_cast<Plot *>(plotMain)->setOpenGl(settings.openGL,
                                                int(openGlSamples.value(settings.sampling_index_spin_box)));
     for (TraceGraphsHolder *holder : qAsConst(graphHolders))
         holder->updatePens();
     updateAxisLabels();
-    // The key map and the upload of calibration values need the instrument panel; while
-    // it is not placed the upload stays pending.
-    if (deviceControl) {
-        QObject *receiver = nullptr;
-        QMetaObject::invokeMethod(deviceControl, "setupKeyMap", Qt::DirectConnection, Q_RETURN_ARG(QObject *, receiver));
-        keyReceiver = receiver;
-        Settings &writable = Settings::instance();
-        if (writable.upload_device_settings && mediator && mediator->device()) {
-            writable.upload_device_settings = false;
-            writable.save();
-            mediator->device()->uploadDeviceSettings();
-        }
+    keyReceiver = deviceControl->setupKeyMap();
+    Settings &writable = Settings::instance();
+    if (writable.upload_device_settings) {
+        writable.upload_device_settings = false;
+        writable.save();
+        deviceControl->device.uploadDeviceSettings();
     }
 }
 
@@ -1093,12 +1112,7 @@ void ProfileAnalysisWidget::selectCutOffByStandard(ProfileTrace *trace)
         const int index = cutoffIndex(rec);
         if (index < 0)
             break;
-        if (deviceControl) {
-            callPanel(deviceControl, "setFilterIndex", Q_ARG(int, index));
-        } else {
-            settings.spinbox_filter_length_index = index;
-            settings.save();
-        }
+        deviceControl->setFilterIndex(index);
         trace->filter = filterCutoffs[index];
         current = rec;
         changed = true;

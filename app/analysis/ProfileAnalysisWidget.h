@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisWidget.h"
+#include "DevicePort.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +11,10 @@
 
 class AbstractTrace;
 class DataProvider;
+class DeviceControlWidget;
 class DeviceSignalMediator;
+class FastSettingsWidget;
+class KeyReceiver;
 class MainWindow;
 class ProfileTrace;
 class QAction;
@@ -33,15 +37,15 @@ class ProfileAnalysisWidget;
 // on the profile plot with its histogram and material-ratio graphs, listed with its
 // parameters; the tool bar's navigation, trace actions and filter settings; saving and
 // reports of its traces.
-//
-// The instrument panel and the quick settings panel are reached through one member each
-// (deviceControl, fastSettings); while a panel is not placed its calls are skipped and
-// its area of the window stays empty.
+// Below the plots sit the instrument panel, which owns the program's Device, and the
+// quick settings panel.
 class ProfileAnalysisWidget : public AnalysisWidget
 {
     Q_OBJECT
 public:
-    ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *mainWindow = nullptr);
+    // The instrument panel's Device finds its port among those portLister lists.
+    ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *mainWindow = nullptr,
+                          DevicePort::PortLister portLister = &DevicePort::systemPorts);
     ~ProfileAnalysisWidget() override;
 
     AbstractTrace *createTrace(E_ANALYSIS_TYPE type) override;
@@ -53,7 +57,8 @@ public:
     QList<AbstractTrace *> traces() const;
     // The traces whose curve is visible, in id order.
     QList<AbstractTrace *> visibleTraces() const;
-    QObject *deviceControlWidget() const { return deviceControl; }
+    DeviceControlWidget *deviceControlWidget() const { return deviceControl; }
+    FastSettingsWidget *fastSettingsWidget() const { return fastSettings; }
     TraceList *traceList() const;
     bool checkVisibleTraces();
     QString axisUnitName() const;
@@ -79,8 +84,8 @@ public:
     // The window's holders by trace id; owned.
     QMap<int, TraceGraphsHolder *> graphHolders;
     bool reading = false;
-    // The instrument panel's key filter; null while no panel is placed.
-    QObject *keyReceiver = nullptr;
+    // The instrument panel's key filter, installed on the application by the main window.
+    KeyReceiver *keyReceiver = nullptr;
 
 signals:
     void readyForMeasurement(QVector<AbstractTrace *> traces);
@@ -136,9 +141,7 @@ private:
     // The chain, parameters and file of a recorded trace after its cut-off changed.
     void applyNewCutOff(ProfileTrace *trace);
     void setKeyReceiverBlocked(bool blocked);
-    // Calls a slot of an instrument or quick settings panel, when it is placed.
-    static void callPanel(QObject *panel, const char *member, QGenericArgument a = QGenericArgument(),
-                          QGenericArgument b = QGenericArgument());
+    void setupPanels(DevicePort::PortLister portLister);
 
     struct Extents
     {
@@ -158,8 +161,8 @@ private:
     QComboBox *filterModeComboBox;
 
     DeviceSignalMediator *mediator;
-    QObject *deviceControl = nullptr;
-    QObject *fastSettings = nullptr;
+    DeviceControlWidget *deviceControl = nullptr;
+    FastSettingsWidget *fastSettings = nullptr;
     // Points of each trace being read already on its curve.
     QHash<int, int> liveDrawn;
     // Data extents of the curves as last measured, for the live rescale.

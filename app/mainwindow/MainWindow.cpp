@@ -7,6 +7,7 @@
 #include "FileDataProvider.h"
 #include "InfoWindow.h"
 #include "KeyControlGate.h"
+#include "KeyReceiver.h"
 #include "Logger.h"
 #include "MacrosCreatorWidget.h"
 #include "MacrosHeight.h"
@@ -30,7 +31,7 @@ static void initMainWindowResources()
     Q_INIT_RESOURCE(mainwindow);
 }
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , mediator(new DeviceSignalMediator(this))
@@ -44,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     keyGate = new KeyControlGate(this, [this] { return ui->tabWidget->currentIndex() <= 0; }, this);
     logger.log(INFO, "Start Programm");
 
-    profileWidget = new ProfileAnalysisWidget(mediator, this);
+    profileWidget = new ProfileAnalysisWidget(mediator, this, std::move(portLister));
     connect(this, &MainWindow::settingsChanged, profileWidget, &ProfileAnalysisWidget::settingsChanged);
     ui->tabWidget->addTab(profileWidget, QStringLiteral("ПРОФИЛЬ"));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DevicePort.h"
 #include "Reports.h"
 #include "Types.h"
 
@@ -23,7 +24,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The instrument is searched for among the ports portLister lists.
+    explicit MainWindow(QWidget *parent = nullptr, DevicePort::PortLister portLister = &DevicePort::systemPorts);
     ~MainWindow() override;
 
     ProfileAnalysisWidget *profileAnalysisWidget() const { return profileWidget; }

@@ -28,6 +28,12 @@ namespace WindowTestSupport {
 
 using ModalAnswer::typeFileName;
 
+// For windows whose instrument panel must not look for an instrument.
+inline QList<DevicePort::PortCandidate> noPorts()
+{
+    return {};
+}
+
 // A profile of n points 2.5 µm apart: a sine of the given amplitude and wavelength (µm)
 // on a slow slope, as a roughness-like trace.
 inline TData sineProfile(int n, double amplitude, double wavelength, double phase = 0)

@@ -125,7 +125,7 @@ void TestProfileAnalysisWidget::opensFileWithAdditionalTraces()
     QLocale::setDefault(QLocale(locale));
     QVERIFY(writeProfileFile(path("part.txt"), 2000, 2));
 
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     window.resize(1400, 900);
     QSignalSpy locks(&window, &ProfileAnalysisWidget::lockButtons);
     QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
@@ -186,7 +186,7 @@ void TestProfileAnalysisWidget::opensFileWithAdditionalTraces()
 
 void TestProfileAnalysisWidget::unreadableFileIsToldAndLeavesNoTrace()
 {
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
     QStringList texts;
     answerMessageBox(QMessageBox::Ok, &texts);
@@ -205,7 +205,7 @@ void TestProfileAnalysisWidget::unreadableFileIsToldAndLeavesNoTrace()
 void TestProfileAnalysisWidget::emptyFileIsDropped()
 {
     QVERIFY(TestEnvironment::writeFile(path("empty.txt"), QByteArray()));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
     openFile(window, path("empty.txt"));
     QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 5000));
@@ -219,7 +219,7 @@ void TestProfileAnalysisWidget::emptyFileIsDropped()
 
 void TestProfileAnalysisWidget::joinedTableOfUnequalColumnsIsIgnored()
 {
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     window.addTraceFromData({{0, 1, 2}, {5, 6}});
     QVERIFY(window.traces().isEmpty());
     window.addTraceFromData({{0, 1000, 2000}, {5, 6, 4}});
@@ -237,7 +237,7 @@ void TestProfileAnalysisWidget::fileInComFolderIsNotRewritten()
     QVERIFY(writeProfileFile(file, 1600, 0, 8000));
     const QByteArray before = TestEnvironment::readFile(file);
 
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, file);
     QVERIFY(waitUnlocked(window));
     QTest::qWait(20);
@@ -250,7 +250,7 @@ void TestProfileAnalysisWidget::fileInComFolderIsNotRewritten()
 void TestProfileAnalysisWidget::toolBarDrawsMarksAndCuts()
 {
     QVERIFY(writeProfileFile(path("part.txt"), 400, 0));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     window.resize(1400, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -312,7 +312,7 @@ void TestProfileAnalysisWidget::toolBarDrawsMarksAndCuts()
 void TestProfileAnalysisWidget::medianFilterReprocessesEveryTrace()
 {
     QVERIFY(writeProfileFile(path("a.txt"), 300, 0));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, path("a.txt"));
     QVERIFY(waitUnlocked(window));
     window.addTraceFromData({{0, 10, 20, 30, 40, 50}, {0, 9, 0, -20, 0, 0}});
@@ -336,7 +336,7 @@ void TestProfileAnalysisWidget::nothingTouchesTheTraceBeingRead()
 {
     QVERIFY(writeProfileFile(path("small.txt"), 300, 0));
     QVERIFY(writeProfileFile(path("big.txt"), 1000000, 0));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, path("small.txt"));
     QVERIFY(waitUnlocked(window));
     AbstractTrace *small = window.traces().first();
@@ -381,7 +381,7 @@ void TestProfileAnalysisWidget::nothingTouchesTheTraceBeingRead()
 void TestProfileAnalysisWidget::replacingTheReadingProviderLeavesNoHalfTrace()
 {
     QVERIFY(writeProfileFile(path("big.txt"), 1000000, 0));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, path("big.txt"));
     QVERIFY(QTest::qWaitFor([&] { return window.reading; }, 5000));
     QCOMPARE(window.traces().size(), 1);
@@ -403,7 +403,7 @@ void TestProfileAnalysisWidget::cutOffChoiceRebuildsChainParametersAndFile()
     s.preferences.standartisation_value = 1;
     s.preferences.profile_filter_mode = 1;
     s.spinbox_filter_length_index = 3;
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     auto *trace = new ProfileTrace;
     QCOMPARE(trace->filter, 250.0);
     trace->setRawData(sineProfile(1601, 1.5 * M_PI / 2, 100));
@@ -437,7 +437,7 @@ void TestProfileAnalysisWidget::cutOffChoiceRebuildsChainParametersAndFile()
 void TestProfileAnalysisWidget::savesInBothFormats()
 {
     QVERIFY(writeProfileFile(path("part.txt"), 300, 2));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, path("part.txt"));
     QVERIFY(waitUnlocked(window));
     AbstractTrace *main = window.traces().first();
@@ -465,7 +465,7 @@ void TestProfileAnalysisWidget::savesInBothFormats()
 void TestProfileAnalysisWidget::failedSaveIsToldAndKeepsThePath()
 {
     QVERIFY(writeProfileFile(path("part.txt"), 300, 0));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, path("part.txt"));
     QVERIFY(waitUnlocked(window));
     AbstractTrace *trace = window.traces().first();
@@ -490,7 +490,7 @@ void TestProfileAnalysisWidget::reportStatesTheTracesOwnCutOff()
 {
     QVERIFY(writeProfileFile(path("part.txt"), 2000, 1, 800));
     Settings::instance().spinbox_filter_length_index = 1; // the panel at 2500
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     window.resize(1200, 800);
     openFile(window, path("part.txt"));
     QVERIFY(waitUnlocked(window));
@@ -518,7 +518,7 @@ void TestProfileAnalysisWidget::threadAngleTakesTheDecimalKey()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Settings::instance().device_type = CONTOUR;
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     window.resize(1600, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -3,7 +3,10 @@
 #include "AdaptiveCurve.h"
 #include "ContourParser.h"
 #include "Device.h"
+#include "DeviceControlWidget.h"
 #include "DeviceDataProvider.h"
+#include "DeviceSignalMediator.h"
+#include "FastSettingsWidget.h"
 #include "InstrumentTestSetup.h"
 #include "Plot.h"
 #include "ProfileAnalysisWidget.h"
@@ -15,6 +18,8 @@
 #include "TraceList.h"
 #include "WindowTestSupport.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -103,6 +108,7 @@ private slots:
     void recordingIsDrawnBatchBySavedAndOfferedTheCutOff();
     void batchesBeforeTheStartAreDrawnWithIt();
     void recordingStartedDuringAFileReadLeavesNoHalfTrace();
+    void panelStartRecordsIntoTheWindow();
 };
 
 void TestProfileRecording::init()
@@ -129,7 +135,7 @@ void TestProfileRecording::recordingIsDrawnBatchBySavedAndOfferedTheCutOff()
     QVERIFY(instrument.ready);
     Settings::instance().preferences.is_ask_before_change_filter = true;
     QCOMPARE(Settings::instance().spinbox_filter_length_index, 1);
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
     QStringList question;
     // A second question, if one came, is refused (and fails the test below).
@@ -168,7 +174,7 @@ void TestProfileRecording::recordingIsDrawnBatchBySavedAndOfferedTheCutOff()
     // Saved on the way, and the file reads back as recorded.
     const QByteArray file = TestEnvironment::readFile(trace->filePath());
     QVERIFY(file.contains("filter:800\n"));
-    ProfileAnalysisWidget reader(nullptr);
+    ProfileAnalysisWidget reader(nullptr, nullptr, noPorts);
     openFile(reader, trace->filePath());
     QVERIFY(waitUnlocked(reader));
     QCOMPARE(reader.traces().size(), 1);
@@ -180,7 +186,7 @@ void TestProfileRecording::batchesBeforeTheStartAreDrawnWithIt()
 {
     Instrument instrument(SimulatedInstrument::ContourInstrument);
     QVERIFY(instrument.ready);
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
 
     // Every pool thread busy: the worker, and with it the start, has to wait.
     QThreadPool *pool = QThreadPool::globalInstance();
@@ -222,7 +228,7 @@ void TestProfileRecording::recordingStartedDuringAFileReadLeavesNoHalfTrace()
     QVERIFY(instrument.ready);
     QTemporaryDir dir;
     QVERIFY(writeProfileFile(dir.filePath("big.txt"), 1000000, 0));
-    ProfileAnalysisWidget window(nullptr);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     openFile(window, dir.filePath("big.txt"));
     QVERIFY(QTest::qWaitFor([&] { return window.reading; }, 5000));
     QCOMPARE(window.traces().size(), 1);
@@ -236,6 +242,55 @@ void TestProfileRecording::recordingStartedDuringAFileReadLeavesNoHalfTrace()
     QCOMPARE(window.graphHolders.keys(), QList<int>{recorded->id});
     QCOMPARE(window.findChild<Plot *>("plotMain")->curveCount(), 1);
     QFile::remove(recorded->filePath());
+}
+
+void TestProfileRecording::panelStartRecordsIntoTheWindow()
+{
+    SimulatedInstrument sim(SimulatedInstrument::Profilometer);
+    SimulatedInstrument::ProfileTraceScript script;
+    script.density = 400;
+    script.preliminary = {0x2101};
+    script.scale = 40000;
+    for (int i = 0; i < 600; ++i)
+        script.samples << quint16(0x0101 + (i * 37) % 0x3E00);
+    script.pointIntervalMs = 2;
+    sim.setProfileTrace(script);
+    QVERIFY(sim.open());
+    DeviceSignalMediator mediator(nullptr);
+    QSignalSpy identified(&mediator, &DeviceSignalMediator::newDeviceType);
+    ProfileAnalysisWidget window(&mediator, nullptr, sim.portLister());
+    DeviceControlWidget *panel = window.deviceControlWidget();
+    QVERIFY(panel);
+    QCOMPARE(panel->objectName(), QString("deviceControlWidget"));
+    QCOMPARE(panel->parentWidget()->objectName(), QString("groupBox_2"));
+    QCOMPARE(window.fastSettingsWidget()->parentWidget()->objectName(), QString("groupBox_3"));
+    // The mediator relays the panel's own Device.
+    QCOMPARE(mediator.device(), &panel->device);
+    QCOMPARE(static_cast<QObject *>(window.keyReceiver), static_cast<QObject *>(panel->setupKeyMap()));
+    QVERIFY(identified.wait(5000));
+    QCOMPARE(identified.first().first().toInt(), int(PROFILE));
+    QVERIFY(sim.waitForCommand("PS0"));
+
+    auto *start = panel->findChild<QPushButton *>("startTraceButton");
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 5000);
+    QAction *pan = window.toolActions().at(1);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(sim.waitForCommand("CS"));
+    // The panel's lock reached the window's tools and the quick settings.
+    QTRY_VERIFY_WITH_TIMEOUT(!pan->isEnabled(), 2000);
+    QVERIFY(!window.findChild<QCheckBox *>("medianFilterCheckBox")->isEnabled());
+
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() >= 1 && !window.reading; }, 20000));
+    QCOMPARE(window.traces().size(), 1);
+    AbstractTrace *trace = window.traces().first();
+    QCOMPARE(trace->type, int(PROFILE));
+    QCOMPARE(trace->rawDataSnapshot()[0].size(), 600);
+    QVERIFY(pan->isEnabled());
+    QVERIFY(!panel->isTracing());
+    QVERIFY(panel->findChild<QPushButton *>("additionalTracePushButton")->isEnabled());
+    QVERIFY(QFile::exists(trace->filePath()));
+    QFile::remove(trace->filePath());
 }
 
 ARDENTIX_TEST_MAIN(TestProfileRecording)

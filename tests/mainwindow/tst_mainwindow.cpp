@@ -51,14 +51,14 @@ private:
                          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     std::unique_ptr<MainWindow> window;
-    QObject keyFilter; // what the gate blocks and releases
+    KeyReceiver *keyFilter = nullptr; // the profile window's, which the gate blocks and releases
     QTemporaryDir dir;
 };
 
 void TestMainWindow::init()
 {
     Settings::instance().device_type = PROFILE;
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(nullptr, [] { return QList<DevicePort::PortCandidate>(); });
 }
 
 void TestMainWindow::cleanup()
@@ -71,13 +71,15 @@ void TestMainWindow::showWindow()
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    window->findChild<KeyControlGate *>()->setReceiver(&keyFilter);
+    keyFilter = window->profileAnalysisWidget()->keyReceiver;
+    QVERIFY(keyFilter);
+    QCOMPARE(window->findChild<KeyControlGate *>()->receiver(), keyFilter);
 }
 
 bool TestMainWindow::controlAfterKey(QWindow *target, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(target, key, modifiers);
-    return !keyFilter.signalsBlocked();
+    return !keyFilter->signalsBlocked();
 }
 
 void TestMainWindow::titleAndMacroMenuFollowTheType_data()
@@ -162,14 +164,14 @@ void TestMainWindow::keysDriveTheInstrumentOnlyFromTheProfileTab()
 
     tabs->setCurrentIndex(1);
     contour->setFocus(); // not the tab bar, whose arrows change tabs
-    QVERIFY(keyFilter.signalsBlocked());
+    QVERIFY(keyFilter->signalsBlocked());
     QVERIFY(!controlAfterKey(window->windowHandle()));
     // Saving from a contour tab leaves it blocked.
     QVERIFY(!controlAfterKey(window->windowHandle(), Qt::Key_S, Qt::ControlModifier));
     QVERIFY(!controlAfterKey(window->windowHandle(), Qt::Key_Return));
 
     tabs->setCurrentIndex(0);
-    QVERIFY(!keyFilter.signalsBlocked());
+    QVERIFY(!keyFilter->signalsBlocked());
     QVERIFY(controlAfterKey(window->windowHandle()));
 }
 
@@ -208,7 +210,7 @@ void TestMainWindow::keysInAnotherWindowStayThere()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QVERIFY(!controlAfterKey(other.windowHandle()));
-    QVERIFY(keyFilter.signalsBlocked());
+    QVERIFY(keyFilter->signalsBlocked());
 }
 
 void TestMainWindow::closingATabRemovesIt()
@@ -289,7 +291,7 @@ void TestMainWindow::pointHeightMacroKeepsKeysWhileOpen()
     showWindow();
     bool controlWhileOpen = true;
     onModal<QDialog>([&](QDialog *dialog) {
-        controlWhileOpen = !keyFilter.signalsBlocked();
+        controlWhileOpen = !keyFilter->signalsBlocked();
         dialog->reject();
     });
     window->findChild<QAction *>("actionMeasurementHeight")->trigger();

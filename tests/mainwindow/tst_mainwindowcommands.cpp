@@ -1,5 +1,6 @@
 #include "ContourTrace.h"
 #include "KeyControlGate.h"
+#include "KeyReceiver.h"
 #include "Logger.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
@@ -93,7 +94,7 @@ private:
     void openThroughMenu(const QString &path);
 
     std::unique_ptr<MainWindow> window;
-    QObject keyFilter;
+    KeyReceiver *keyFilter = nullptr; // the profile window's, which the gate blocks and releases
     QTemporaryDir dir;
 };
 
@@ -107,7 +108,7 @@ void TestMainWindowCommands::init()
     s.preferences.meadian_filter = false;
     s.x_axis_compression_ratio = 1;
     s.test_sensor_mode = false;
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(nullptr, [] { return QList<DevicePort::PortCandidate>(); });
 }
 
 void TestMainWindowCommands::cleanup()
@@ -120,7 +121,9 @@ void TestMainWindowCommands::showWindow()
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    window->findChild<KeyControlGate *>()->setReceiver(&keyFilter);
+    keyFilter = window->profileAnalysisWidget()->keyReceiver;
+    QVERIFY(keyFilter);
+    QCOMPARE(window->findChild<KeyControlGate *>()->receiver(), keyFilter);
 }
 
 void TestMainWindowCommands::openThroughMenu(const QString &path)
@@ -234,7 +237,7 @@ void TestMainWindowCommands::reportWithoutTracesIsRefused()
     QCOMPARE(shown, QStringLiteral("Ошибка печати отчёта: Нет трасс для сохранения отчёта"));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QVERIFY(!keyFilter.signalsBlocked());
+    QVERIFY(!keyFilter->signalsBlocked());
 }
 
 void TestMainWindowCommands::controllerIsAskedOnceAndCancelWritesNothing()
@@ -260,7 +263,7 @@ void TestMainWindowCommands::controllerIsAskedOnceAndCancelWritesNothing()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window->windowHandle(), Qt::Key_Left);
-    QVERIFY(!keyFilter.signalsBlocked());
+    QVERIFY(!keyFilter->signalsBlocked());
 
     // Answered once, even with an empty name; the next report does not ask.
     int asked = 0;
@@ -332,7 +335,7 @@ void TestMainWindowCommands::cancelledSettingsStillRecompute()
     bool controlWhileOpen = true;
     QString title;
     onModal<QDialog>([&](QDialog *dialog) {
-        controlWhileOpen = !keyFilter.signalsBlocked();
+        controlWhileOpen = !keyFilter->signalsBlocked();
         title = dialog->windowTitle();
         QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
         dialog->reject();
@@ -344,7 +347,7 @@ void TestMainWindowCommands::cancelledSettingsStillRecompute()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window->windowHandle(), Qt::Key_Left);
-    QVERIFY(!keyFilter.signalsBlocked());
+    QVERIFY(!keyFilter->signalsBlocked());
     QVERIFY(logText().contains("Open SettingsDialog"));
     QVERIFY(logText().contains("Close SettingsDialog"));
 }
