@@ -1,24 +1,10 @@
 #include "Intersections.h"
+#include "SamePoints.h"
 #include "TestEnvironment.h"
 
 #include <cmath>
 
 using PointList = QList<QPointF>;
-
-namespace {
-
-bool samePoints(const PointList &actual, const PointList &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int i = 0; i < actual.size(); ++i) {
-        if (std::hypot(actual[i].x() - expected[i].x(), actual[i].y() - expected[i].y()) > 1e-9)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 class TestIntersections : public QObject
 {

@@ -11,19 +11,6 @@ using namespace PickerTestSupport;
 
 namespace {
 
-Console console(const QString &name, double radius)
-{
-    Console c;
-    c.name = name;
-    c.tool_head_radius_down = radius;
-    c.tool_head_radius_up = radius + 1;
-    c.double_sided_probe_high = radius + 2;
-    c.needle_bias = radius + 3;
-    c.roughness_ratio = radius + 4;
-    c.displacement_coefficient = radius + 5;
-    return c;
-}
-
 EditableList *listOf(ConsoleControllerDialog &dialog)
 {
     return dialog.findChild<EditableList *>(QStringLiteral("listWidget"));

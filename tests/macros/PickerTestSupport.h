@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditableList.h"
+#include "Console.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -28,6 +29,20 @@ void whenModal(QObject *context, std::function<void(Widget *)> action)
         if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
             dialog->reject();
     });
+}
+
+// A console whose every value is told apart by the radius it starts from.
+inline Console console(const QString &name, double radius)
+{
+    Console c;
+    c.name = name;
+    c.tool_head_radius_down = radius;
+    c.tool_head_radius_up = radius + 1;
+    c.double_sided_probe_high = radius + 2;
+    c.needle_bias = radius + 3;
+    c.roughness_ratio = radius + 4;
+    c.displacement_coefficient = radius + 5;
+    return c;
 }
 
 inline EditableList *listOf(QWidget *dialog)

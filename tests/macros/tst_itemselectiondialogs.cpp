@@ -36,19 +36,6 @@ QStringList macroFiles()
     return QDir(macrosFolderPath()).entryList(QDir::Files, QDir::Name);
 }
 
-Console console(const QString &name, double radius)
-{
-    Console c;
-    c.name = name;
-    c.tool_head_radius_down = radius;
-    c.tool_head_radius_up = radius + 1;
-    c.double_sided_probe_high = radius + 2;
-    c.needle_bias = radius + 3;
-    c.roughness_ratio = radius + 4;
-    c.displacement_coefficient = radius + 5;
-    return c;
-}
-
 } // namespace
 
 class TestItemSelectionDialogs : public QObject

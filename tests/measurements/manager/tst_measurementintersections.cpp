@@ -1,6 +1,7 @@
 #include "MeasurementDoubles.h"
 #include "MeasurementIntersections.h"
 #include "MeasurementPlotFixture.h"
+#include "SamePoints.h"
 #include "TestEnvironment.h"
 
 #include <cmath>
@@ -9,17 +10,6 @@
 using PointList = QList<QPointF>;
 
 namespace {
-
-bool samePoints(const PointList &actual, const PointList &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int i = 0; i < actual.size(); ++i) {
-        if (std::hypot(actual[i].x() - expected[i].x(), actual[i].y() - expected[i].y()) > 1e-9)
-            return false;
-    }
-    return true;
-}
 
 // A line through p along v.
 class Line : public LineDouble
