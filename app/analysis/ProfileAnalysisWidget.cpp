@@ -822,6 +822,10 @@ void ProfileAnalysisWidget::dataReadFinished()
             holder->setVisible(false);
         }
         list->recalculateAllParams();
+    } else if (profile && trace->type == ADDITIONAL_TRACE && profile->mainTrace) {
+        // The main trace's values are the mean and spread over it and its additional
+        // traces: kept as they were, the list and the report would leave the new one out.
+        list->paramsCalculator.calculateAllParams(profile->mainTrace);
     }
     if (TraceGraphsHolder *holder = graphHolders.value(trace->id))
         calculateAllGraphs(holder, points, rLine, rFit);

@@ -171,6 +171,11 @@ void Device::createContourParser()
     connect(contour, &ContourParser::normalStatus, this, &Device::normalStatus);
     connect(contour, &ContourParser::pushButtonStopTrace, this, [this] {
         emit pushButtonStopTrace();
+        // The instrument has ended its trace. A panel that had already left its recording
+        // state (a status report of the first packets) did not stop it: the recording
+        // would wait for ever and take the idle packets as points.
+        if (tracing)
+            stopTrace();
         // With no recording running or stopping, nothing else will tell the runner that
         // the trace is over.
         if (!tracing && m_stopSequences == 0 && macrosProcessor)

@@ -25,6 +25,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 using namespace WindowTestSupport;
@@ -109,6 +110,7 @@ private slots:
     void batchesBeforeTheStartAreDrawnWithIt();
     void recordingStartedDuringAFileReadLeavesNoHalfTrace();
     void panelStartRecordsIntoTheWindow();
+    void additionalRecordingGivesTheMainTraceItsSpread();
 };
 
 void TestProfileRecording::init()
@@ -180,6 +182,37 @@ void TestProfileRecording::recordingIsDrawnBatchBySavedAndOfferedTheCutOff()
     QCOMPARE(reader.traces().size(), 1);
     QCOMPARE(reader.traces().first()->rawDataSnapshot(), trace->rawDataSnapshot());
     QFile::remove(trace->filePath());
+}
+
+void TestProfileRecording::additionalRecordingGivesTheMainTraceItsSpread()
+{
+    Instrument instrument(SimulatedInstrument::Profilometer);
+    QVERIFY(instrument.ready);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    instrument.record(window, PROFILE);
+    QVERIFY(QTest::qWaitFor([&] { return window.traces().size() == 1 && !window.reading; }, 20000));
+    QVERIFY(waitUnlocked(window));
+    auto *main = static_cast<ProfileTrace *>(window.traces().first());
+    const QString single = main->paramValues.value("Ra");
+    QVERIFY(!single.isEmpty() && !single.contains("±"));
+
+    // The repeat is twice as rough.
+    SimulatedInstrument::ProfileTraceScript rougher;
+    rougher.density = 400;
+    rougher.preliminary = {0x2101, 0x2202, 0x2303};
+    rougher.scale = 80000;
+    for (int i = 0; i < 1200; ++i)
+        rougher.samples << quint16(0x0101 + (i * 37) % 0x3E00);
+    rougher.pointIntervalMs = 1;
+    instrument.sim.setProfileTrace(rougher);
+    instrument.record(window, ADDITIONAL_TRACE);
+    QVERIFY(QTest::qWaitFor([&] { return main->additionalTraces.size() == 1 && !window.reading; }, 20000));
+    QVERIFY(waitUnlocked(window));
+    // Mean and spread of Ra and 2·Ra, as the list and the report show them.
+    const QString both = main->paramValues.value("Ra");
+    QVERIFY2(both.contains("±"), qPrintable(both));
+    QVERIFY2(std::abs(both.section("±", 0, 0).toDouble() - 1.5 * single.toDouble()) < 0.005, qPrintable(both));
+    QFile::remove(main->filePath());
 }
 
 void TestProfileRecording::batchesBeforeTheStartAreDrawnWithIt()

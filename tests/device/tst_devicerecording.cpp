@@ -136,6 +136,7 @@ private slots:
     void recordsATraceOfEachInstrument();
     void lostLinkEndsTheRecordingAndKeepsItsPoints();
     void crashAlarmEndsTheRecording();
+    void instrumentStopEndsARecordingNobodyStopped();
 };
 
 void TestDeviceRecording::init()
@@ -338,6 +339,41 @@ void TestDeviceRecording::crashAlarmEndsTheRecording()
     QVERIFY(QTest::qWaitFor([&] { return sim.commandTexts().count("CA") == 2; }));
     QTest::qWait(100);
     QCOMPARE(sim.commandTexts(), (QList<QByteArray>{"CS", "CA", "CA"}));
+}
+
+// A small profilometer has no handshake: its parser may reach the data packets only
+// once a recording runs, and that first packet's normal status already sent the panel
+// back to idle, so no stop answers the instrument's stop report. The device ends the
+// recording itself: the read finishes with the trace's points and no idle packet more.
+void TestDeviceRecording::instrumentStopEndsARecordingNobodyStopped()
+{
+    SimulatedInstrument sim(SimulatedInstrument::SmallProfilometer);
+    sim.setIdleSample(idleSample());
+    sim.setContourTrace(contourScript(60));
+    QVERIFY(sim.open());
+    Device device(sim.portLister());
+    QSignalSpy identified(&device, &Device::newDeviceType);
+    QVERIFY(identified.wait(5000));
+    QVERIFY(sim.waitForCommand("SX0"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return static_cast<ContourParser *>(device.currentParser())->state() == 2; }, 5000));
+    sim.clearReceived();
+
+    device.startTrace();
+    DeviceDataProvider provider(&device);
+    ProfileMiniTrace trace;
+    RecordingWindow window(provider, trace);
+    provider.readData(&trace);
+    // From now on the idle packets carry samples the parser takes: a device still
+    // recording after the script would add them.
+    QVERIFY(sim.waitForCommand("CS"));
+    ContourSample idle = idleSample();
+    idle.word3 = 0;
+    sim.setIdleSample(idle);
+    QVERIFY(window.waitFinished(5000));
+    QVERIFY(!device.isTracing());
+    QCOMPARE(trace.rawDataSnapshot().at(0).size(), 60);
+    QVERIFY(QTest::qWaitFor([&] { return sim.commandTexts().count("CC") == 4; }));
 }
 
 ARDENTIX_TEST_MAIN(TestDeviceRecording)

@@ -7,17 +7,47 @@
 #include "DeviceControlWidget.h"
 #include "InstrumentTestSetup.h"
 #include "MainWindow.h"
+#include "ModalAnswer.h"
 #include "ProfileAnalysisWidget.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+
+// Runs the event loop until the condition holds. Unlike QTest::qWaitFor it never sleeps
+// between rounds, so an instrument that sends a packet per event-loop turn keeps its pace.
+template <typename Condition>
+bool runUntil(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
 
 struct Road
 {
@@ -28,9 +58,26 @@ struct Road
         Settings &s = Settings::instance();
         s.device_type = CONTOUR;
         s.preferences.save_trace_folder = folder.path() + QLatin1Char('/');
+        s.preferences.save_report_folder = folder.path() + QLatin1Char('/');
         s.preferences.is_ask_before_change_filter = false;
         s.preferences.is_accept_filter = false;
         s.current_macross = QStringLiteral("Нет макроса");
+        s.controllers = QStringList{QStringLiteral("Иванов")};
+        s.current_controller_name = QStringLiteral("Иванов");
+    }
+
+    ~Road()
+    {
+        window.reset();
+        // Recordings are saved beside the program: leave nothing there for the next run.
+        for (const QString &path : qAsConst(savedFiles))
+            QFile::remove(path);
+    }
+
+    // The folder recordings are saved to at once.
+    static QString defaultFolder()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Профили"));
     }
 
     // Opens the instrument and the window; true once the window announces the instrument.
@@ -42,27 +89,48 @@ struct Road
         window->show();
         if (!QTest::qWaitForWindowActive(window.get()))
             return false;
-        return QTest::qWaitFor([&] { return Settings::instance().device_type == expectedType && button("startTraceButton")->isEnabled(); },
-                               8000);
+        return waitIdentified(expectedType);
+    }
+
+    bool waitIdentified(int expectedType, int timeoutMs = 8000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return Settings::instance().device_type == expectedType && panel()->isEnabled()
+                    && button("startTraceButton")->isEnabled();
+            },
+            timeoutMs);
     }
 
     ProfileAnalysisWidget *profile() const { return window->profileAnalysisWidget(); }
     DeviceControlWidget *panel() const { return profile()->deviceControlWidget(); }
+    // The instrument reports its idle state: the probe-level bar shows it.
+    bool waitReporting(int timeoutMs = 8000)
+    {
+        auto *bar = panel()->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+        return bar && QTest::qWaitFor([&] { return bar->value() > 0; }, timeoutMs);
+    }
+
     QPushButton *button(const char *name) const { return panel()->findChild<QPushButton *>(QLatin1String(name)); }
 
     // Clicks a panel button and waits until the window has read the whole recording.
-    bool record(const char *buttonName)
+    bool record(const char *buttonName, int timeoutMs = 20000)
     {
         QSignalSpy unlocked(profile(), &ProfileAnalysisWidget::unlockButtons);
         QTest::mouseClick(button(buttonName), Qt::LeftButton);
-        const bool done = QTest::qWaitFor(
-            [&] { return unlocked.count() > 0 && !profile()->reading && !panel()->isTracing(); }, 20000);
+        const bool done = runUntil(
+            [&] { return unlocked.count() > 0 && !profile()->reading && !panel()->isTracing(); }, timeoutMs);
         if (!done)
             qWarning() << "recording not ended: unlocks" << unlocked.count() << "reading" << profile()->reading
                        << "tracing" << panel()->isTracing() << "commands" << sim.commandTexts();
+        for (AbstractTrace *trace : profile()->traces()) {
+            if (!trace->filePath().isEmpty() && !savedFiles.contains(trace->filePath()))
+                savedFiles << trace->filePath();
+        }
         return done;
     }
 
+    // Rows of the parameter list as "name value".
     QString paramsText() const
     {
         QStringList lines;
@@ -72,7 +140,119 @@ struct Road
         return lines.join(QLatin1Char('\n'));
     }
 
+    // The value the parameter list shows for a parameter, as text.
+    QString listedValue(const QString &name) const
+    {
+        auto *tree = profile()->findChild<QTreeWidget *>(QStringLiteral("paramsListTreeWidget"));
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+            if (tree->topLevelItem(i)->text(0) == name)
+                return tree->topLevelItem(i)->text(1);
+        }
+        return {};
+    }
+
+    // Opens the menus of the path with the mouse and clicks its last entry: "Отчет",
+    // "Сохранить", "В формате .pdf". The entry's action runs inside the click: arm the
+    // answers to its dialogs first.
+    bool clickMenu(const QStringList &path)
+    {
+        QMenuBar *bar = window->menuBar();
+        QAction *entry = nullptr;
+        for (QAction *action : bar->actions()) {
+            if (action->text() == path.first())
+                entry = action;
+        }
+        if (!entry || !entry->menu())
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(entry).center());
+        QMenu *menu = entry->menu();
+        for (int i = 1; i < path.size(); ++i) {
+            if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 3000))
+                return false;
+            QAction *item = nullptr;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == path.at(i))
+                    item = action;
+            }
+            if (!item)
+                return false;
+            const QPoint at = menu->actionGeometry(item).center();
+            if (item->menu()) {
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+                menu = item->menu();
+            } else {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+            }
+        }
+        return true;
+    }
+
     QTemporaryDir folder;
     SimulatedInstrument sim;
     std::unique_ptr<MainWindow> window;
+    QStringList savedFiles;
+};
+
+// Profilometer samples of a sine: `periods` whole periods of `perPeriod` samples, amplitude
+// `amplitude` in sample units around the middle of the range.
+inline QVector<quint16> sineSamples(int periods, int perPeriod, double amplitude)
+{
+    QVector<quint16> samples;
+    for (int i = 0; i < periods * perPeriod; ++i)
+        samples << quint16(std::lround(0x4000 + amplitude * std::sin(2 * M_PI * i / perPeriod)));
+    return samples;
+}
+
+// Ra of evenly sampled heights as the program defines it: each sampling length (perLength
+// samples) gets its own least-squares mean line, Ra is the mean distance from it. The
+// profile must lie inside the filter's pass band, so that the filter may be left out.
+inline double sampledRa(const QVector<double> &heights, int perLength)
+{
+    double sum = 0;
+    int count = 0;
+    for (int from = 0; from + perLength <= heights.size(); from += perLength) {
+        double sx = 0, sz = 0, sxx = 0, sxz = 0;
+        for (int i = 0; i < perLength; ++i) {
+            const double z = heights[from + i];
+            sx += i;
+            sz += z;
+            sxx += double(i) * i;
+            sxz += i * z;
+        }
+        const double slope = (perLength * sxz - sx * sz) / (perLength * sxx - sx * sx);
+        const double offset = (sz - slope * sx) / perLength;
+        for (int i = 0; i < perLength; ++i, ++count)
+            sum += std::abs(heights[from + i] - (offset + slope * i));
+    }
+    return count ? sum / count : 0;
+}
+
+// Answers every file dialog that opens while the object lives with the next of the paths.
+class FileDialogAnswers : public QObject
+{
+public:
+    explicit FileDialogAnswers(QStringList paths)
+        : m_paths(std::move(paths))
+    {
+        startTimer(20);
+    }
+    int answered = 0;
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last)
+            return;
+        m_last = dialog;
+        if (answered < m_paths.size())
+            ModalAnswer::typeFileName(dialog, m_paths.at(answered++));
+        else
+            dialog->reject();
+    }
+
+private:
+    QStringList m_paths;
+    QPointer<QFileDialog> m_last;
 };
