@@ -138,8 +138,34 @@ void TraceGraphsHolder::rebuildData(bool rLine, bool rFit)
         line->setVisible(rLine && mainCurve->visible());
     }
 
-    mainCurve->setData(xValues, yValues);
+    setCurvePoints();
     segmentsOfPoints = -1;
+}
+
+void TraceGraphsHolder::setCurvePoints()
+{
+    // A curve of 10^6 points is rebuilt when its reading ends and at every filter
+    // change: a fresh container costs more in allocation and page faults than the
+    // copy, so the points the curve holds (those drawn while reading) are reused.
+    const QSharedPointer<QCPCurveDataContainer> data = mainCurve->data();
+    const int n = xValues.size();
+    const int reused = std::min(n, data->size());
+    auto it = data->begin();
+    for (int i = 0; i < reused; ++i, ++it) {
+        it->t = i;
+        it->key = xValues[i];
+        it->value = yValues[i];
+    }
+    // Every curve's t counts up from 0 by 1, so the points left over lie beyond n - 1.
+    if (data->size() > n) {
+        data->removeAfter(n - 0.5);
+    } else if (n > reused) {
+        QVector<QCPCurveData> tail;
+        tail.reserve(n - reused);
+        for (int i = reused; i < n; ++i)
+            tail.append(QCPCurveData(i, xValues[i], yValues[i]));
+        data->add(tail, true);
+    }
 }
 
 void TraceGraphsHolder::setUnit(const QString &unit, bool rebuild)

@@ -68,6 +68,8 @@ private:
     // The curve's segments sorted by height with the area of each and all after it; they
     // depend on the curve data only, so a pan or zoom reuses them.
     void updateSegments();
+    // Puts xValues/yValues on the curve, written over the points it already holds.
+    void setCurvePoints();
 
     QVector<double> segmentHeights;
     QVector<double> areaFrom; // areaFrom[j]: area of segments j and up; one entry more

@@ -8,6 +8,7 @@
 #include "TraceGraphsHolder.h"
 #include "XAxisMarker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -61,6 +62,8 @@ private slots:
     void init();
     void curveIsWorkingTableMinusBaselineInTheUnit_data();
     void curveIsWorkingTableMinusBaselineInTheUnit();
+    void rebuildReplacesPointsDrawnWhileReading_data();
+    void rebuildReplacesPointsDrawnWhileReading();
     void rLineAndStraightening();
     void selectionPlacesAndHidesMarkers();
     void cropKeepsTheSelectedSpanOfFilteredProfile();
@@ -115,6 +118,43 @@ void TestTraceGraphsHolder::curveIsWorkingTableMinusBaselineInTheUnit()
     // The holder finds itself through its plottables.
     QCOMPARE(holder.mainCurve->property("gholder").value<TraceGraphsHolder *>(), &holder);
     QCOMPARE(holder.materialRatioGraph->property("gholder").value<TraceGraphsHolder *>(), &holder);
+}
+
+void TestTraceGraphsHolder::rebuildReplacesPointsDrawnWhileReading_data()
+{
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("more drawn than the table holds") << 7;
+    QTest::newRow("as many") << 4;
+    QTest::newRow("fewer") << 2;
+    QTest::newRow("none") << 0;
+}
+
+// The points drawn while reading (raw, appended batch by batch) give way to the working
+// table: same keys, values and order as a fresh curve, nothing left over.
+void TestTraceGraphsHolder::rebuildReplacesPointsDrawnWhileReading()
+{
+    QFETCH(int, drawn);
+    auto trace = profileTrace({0, 1000, 2500, 4000}, {2, -1, 0.5, 3});
+    Plots p;
+    TraceGraphsHolder holder(trace.get(), &p.main, &p.hist, &p.rmr);
+    holder.mainCurve->setData(QVector<double>(), QVector<double>());
+    for (int i = 0; i < drawn; i += 3) {
+        QVector<double> x, z;
+        for (int j = i; j < std::min(drawn, i + 3); ++j) {
+            x << -50.0 * j;
+            z << 100.0 + j;
+        }
+        holder.mainCurve->addData(x, z);
+    }
+    QCOMPARE(holder.mainCurve->data()->size(), drawn);
+
+    holder.rebuildData(false, false);
+    QCOMPARE(keys(holder.mainCurve), (QVector<double>{0, 1000, 2500, 4000}));
+    QCOMPARE(values(holder.mainCurve), (QVector<double>{2, -1, 0.5, 3}));
+    QVector<double> t;
+    for (auto it = holder.mainCurve->data()->constBegin(); it != holder.mainCurve->data()->constEnd(); ++it)
+        t << it->t;
+    QCOMPARE(t, (QVector<double>{0, 1, 2, 3}));
 }
 
 void TestTraceGraphsHolder::rLineAndStraightening()

@@ -1,0 +1,172 @@
+#pragma once
+
+// Shared by the recording benchmarks: the simulated contour instrument on a thread of its
+// own, streaming a recording at the full line rate (460800 baud, 14-byte packets, 3291 a
+// second) once "CS" arrives, and a probe of the longest time the GUI thread's event loop
+// goes without serving a 1 ms timer.
+
+#include "InstrumentMessages.h"
+#include "SimulatedInstrument.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+namespace LineRateRecording {
+
+constexpr double lineBytesPerSecond = 46080.0;
+constexpr int packetBytes = 14;
+
+inline qint64 packetsIn(int seconds)
+{
+    return qint64(seconds * lineBytesPerSecond / packetBytes);
+}
+
+inline InstrumentMessages::ContourSample sample(qint64 i)
+{
+    InstrumentMessages::ContourSample s;
+    s.word1 = 150000 + quint32(i % 1000);
+    s.word2 = 400000 + quint32((i * 7) % 5000);
+    s.word3 = quint32(i % 2000000);
+    return s;
+}
+
+// Lives in the instrument's thread: streams the recording at the line rate once "CS"
+// arrives, then ends it with the instrument's stop report.
+class Streamer : public QObject
+{
+public:
+    Streamer(SimulatedInstrument *sim, qint64 packets)
+        : m_sim(sim)
+        , m_packets(packets)
+        , m_tick(new QTimer(this))
+    {
+        m_tick->setTimerType(Qt::PreciseTimer);
+        m_tick->setInterval(1);
+        connect(m_tick, &QTimer::timeout, this, &Streamer::tick);
+        connect(sim, &SimulatedInstrument::commandReceived, this, [this](const QByteArray &command) {
+            if (command == "CS" && !m_tick->isActive() && sent == 0) {
+                m_clock.start();
+                m_tick->start();
+            }
+        });
+    }
+
+    std::atomic<qint64> sent{0};
+    std::atomic<bool> done{false};
+
+private:
+    void tick()
+    {
+        const qint64 due =
+            std::min(m_packets, qint64(m_clock.nsecsElapsed() * 1e-9 * lineBytesPerSecond / packetBytes));
+        QByteArray chunk;
+        for (qint64 i = sent; i < due; ++i)
+            chunk += InstrumentMessages::dataPacket(sample(i));
+        sent = due;
+        m_sim->write(chunk);
+        if (due < m_packets)
+            return;
+        m_tick->stop();
+        InstrumentMessages::ContourSample end = sample(due);
+        end.alarm = 1;
+        // The parser takes a packet once the next one begins: an idle report follows, its
+        // x beyond the valid range so that it is no point of any trace.
+        InstrumentMessages::ContourSample idle = sample(0);
+        idle.word3 = 3000000;
+        m_sim->write(InstrumentMessages::dataPacket(end) + InstrumentMessages::dataPacket(idle));
+        done = true;
+    }
+
+    SimulatedInstrument *m_sim;
+    qint64 m_packets;
+    QTimer *m_tick;
+    QElapsedTimer m_clock;
+};
+
+// The simulated contour instrument and its streamer, made, used and deleted on a thread of
+// their own, so the stream keeps its rate whatever the GUI thread does.
+class InstrumentThread
+{
+public:
+    explicit InstrumentThread(qint64 packets)
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_anchor, [&] {
+            m_sim = new SimulatedInstrument(SimulatedInstrument::ContourInstrument);
+            m_sim->open();
+            m_streamer = new Streamer(m_sim, packets);
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~InstrumentThread()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [&] {
+            delete m_streamer;
+            delete m_sim;
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    InstrumentThread(const InstrumentThread &) = delete;
+    InstrumentThread &operator=(const InstrumentThread &) = delete;
+
+    bool isOpen() const { return m_sim->isOpen(); }
+    SimulatedInstrument *sim() const { return m_sim; }
+    const Streamer &streamer() const { return *m_streamer; }
+    // From now on the instrument sends no idle reports between commands.
+    void stopIdleReports()
+    {
+        SimulatedInstrument *sim = m_sim;
+        QMetaObject::invokeMethod(sim, [sim] { sim->setIdleInterval(0); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    SimulatedInstrument *m_sim = nullptr;
+    Streamer *m_streamer = nullptr;
+};
+
+// The longest time, in ms, between two runs of a 1 ms timer on the thread that made the
+// probe, counted while measuring() holds.
+class EventLoopProbe
+{
+public:
+    explicit EventLoopProbe(std::function<bool()> measuring)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, measuring] {
+            if (measuring())
+                m_longest = std::max(m_longest, m_gap.elapsed());
+            m_gap.restart();
+        });
+        m_gap.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    qint64 longestBlockMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_gap;
+    qint64 m_longest = 0;
+};
+
+// Serves events until done() holds or the time is up; false when it did not hold.
+inline bool serveEventsUntil(const std::function<bool()> &done, qint64 ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!done() && wall.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+} // namespace LineRateRecording

@@ -1,0 +1,122 @@
+// A contour recording at the full line rate into the real main window, as the operator
+// makes it: the simulated contour instrument (mode 0) found on a pseudo-terminal through
+// the port seam, "Старт" clicked on the instrument panel, the trace drawn live on the
+// profile plot while the instrument streams from a thread of its own (460800 baud, 14-byte
+// packets), until the window has read, saved and listed the recording.
+//
+// Counters: packets_sent, points_received (the trace's raw points), points_lost (target 0),
+// points_drawn, longest_block_ms (the longest time the GUI thread's event loop went without
+// serving a 1 ms timer while recording; target under 50 ms).
+//
+// 60 s by default; WINDOW_RECORDING_SECONDS sets another length (a short run for CI).
+// It writes settings, logs and the recorded trace under the working directory and a
+// temporary home: run it from a scratch folder.
+#include "AbstractTrace.h"
+#include "AdaptiveCurve.h"
+#include "BenchSupport.h"
+#include "DeviceControlWidget.h"
+#include "InstrumentTestSetup.h"
+#include "LineRateRecording.h"
+#include "MainWindow.h"
+#include "ProfileAnalysisWidget.h"
+#include "Settings.h"
+#include "TraceGraphsHolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace LineRateRecording;
+
+void WindowRecording(benchmark::State &state)
+{
+    const int seconds = int(state.range(0));
+    InstrumentTestSetup::resetInstrumentSettings();
+    Settings &settings = Settings::instance();
+    settings.preferences.save_trace_folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
+    settings.current_macross = QStringLiteral("Нет макроса");
+
+    InstrumentThread instrument(packetsIn(seconds));
+    if (!instrument.isOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+
+    for (auto _ : state) {
+        MainWindow window(nullptr, instrument.sim()->portLister());
+        window.resize(1600, 1000);
+        window.show();
+        ProfileAnalysisWidget *profile = window.profileAnalysisWidget();
+        DeviceControlWidget *panel = profile->deviceControlWidget();
+        auto *start = panel ? panel->findChild<QPushButton *>(QStringLiteral("startTraceButton")) : nullptr;
+        if (!start || !serveEventsUntil([&] { return Settings::instance().device_type == CONTOUR && start->isEnabled(); },
+                                        10000)) {
+            state.SkipWithError("the instrument was not found");
+            break;
+        }
+        // The parser sees the idle state first, as with a real instrument: a first report
+        // in the recording would otherwise read as "instrument idle" to the panel.
+        serveEventsUntil([] { return false; }, 300);
+        instrument.stopIdleReports();
+        serveEventsUntil([] { return false; }, 300);
+
+        QSignalSpy unlocked(profile, &ProfileAnalysisWidget::unlockButtons);
+        EventLoopProbe probe([&] { return panel->isTracing(); });
+        QElapsedTimer wall;
+        wall.start();
+        QTest::mouseClick(start, Qt::LeftButton);
+        const bool ended = serveEventsUntil(
+            [&] { return !unlocked.isEmpty() && !profile->reading && !panel->isTracing(); }, (seconds + 60) * 1000);
+        probe.stop();
+        state.SetIterationTime(wall.elapsed() / 1000.0);
+        if (!ended)
+            state.SkipWithError("the recording did not finish");
+
+        AbstractTrace *trace = profile->traces().value(0);
+        const qint64 received = trace ? trace->rawDataSnapshot().value(0).size() : 0;
+        TraceGraphsHolder *holder = trace ? profile->graphHolders.value(trace->id) : nullptr;
+        // The stop report is a packet with a sample too, and the trace keeps it.
+        const qint64 sent = instrument.streamer().sent + (instrument.streamer().done ? 1 : 0);
+        state.counters["packets_sent"] = double(sent);
+        state.counters["points_received"] = double(received);
+        state.counters["points_lost"] = double(sent - received);
+        state.counters["points_drawn"] = holder ? double(holder->mainCurve->data()->size()) : 0;
+        state.counters["longest_block_ms"] = double(probe.longestBlockMs());
+        if (trace)
+            QFile::remove(trace->filePath());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows' timers and the parsers' traces would otherwise time the terminal.
+    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    BenchSupport::ScratchHome home;
+    if (!home.isValid())
+        return 1;
+    QApplication app(argc, argv);
+    bool ok = false;
+    int seconds = qEnvironmentVariableIntValue("WINDOW_RECORDING_SECONDS", &ok);
+    if (!ok || seconds <= 0)
+        seconds = 60;
+    benchmark::RegisterBenchmark("WindowRecording", WindowRecording)
+        ->Arg(seconds)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    return BenchSupport::run(argc, argv);
+}
