@@ -50,10 +50,12 @@ struct Window
     int replots = 0;
 };
 
+// Made after the application, gone before it.
+std::unique_ptr<Window> theWindow;
+
 Window &window()
 {
-    static Window w;
-    return w;
+    return *theWindow;
 }
 
 void ClickAnotherTrace(benchmark::State &state)
@@ -90,7 +92,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchSupport::ScratchHome home;
     QApplication app(argc, argv);
-    window();
+    theWindow = std::make_unique<Window>();
 
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
@@ -98,5 +100,6 @@ int main(int argc, char **argv)
     const double replot = reporter.time("PlainReplot/real_time");
     if (click > 0 && replot > 0)
         std::cout << "click / plain replot time " << click / replot << " (target: one replot, under 100 ms)\n";
+    theWindow.reset();
     return result;
 }

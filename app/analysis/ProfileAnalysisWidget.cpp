@@ -328,7 +328,7 @@ void ProfileAnalysisWidget::connectActions()
         logger.log(INFO, on ? "actionPTS in profileAyaliswidget enabled" : "actionPTS in profileAyaliswidget disabled");
         for (TraceGraphsHolder *holder : qAsConst(graphHolders))
             holder->setPointsMode(on);
-        replotMain();
+        requestReplot();
     });
     connect(ui->actionRLine, &QAction::toggled, this, [this](bool on) {
         logger.log(INFO, on ? "actionRLine in profileAyaliswidget enabled" : "actionRLine in profileAyaliswidget disabled");
@@ -341,7 +341,7 @@ void ProfileAnalysisWidget::connectActions()
             holder->rebuildData(on, false);
             ui->actionRFit->setEnabled(on);
         }
-        replotMain();
+        requestReplot();
     });
     connect(ui->actionRFit, &QAction::toggled, this, [this](bool on) {
         logger.log(INFO, on ? "actionRFit in profileAyaliswidget enabled" : "actionRFit in profileAyaliswidget disabled");
@@ -351,7 +351,7 @@ void ProfileAnalysisWidget::connectActions()
                 holder->rebuildData(true, on);
         }
         plotMain->rescaleAxes(true);
-        replotMain();
+        requestReplot();
     });
     connect(ui->actionCut, &QAction::triggered, this, [this] {
         logger.log(INFO, "actionCut in profileAyaliswidget");
@@ -363,7 +363,7 @@ void ProfileAnalysisWidget::connectActions()
         ui->traceList->recalculateAllParams();
         plotMain->deselectAll();
         plotMain->rescaleAxes(true);
-        replotMain();
+        requestReplot();
     });
     connect(ui->actionReset, &QAction::triggered, this, [this] {
         logger.log(INFO, "Reset action in profileanaliswidget");
@@ -418,7 +418,7 @@ void ProfileAnalysisWidget::connectFilterWidgets()
         settings.save();
         for (TraceGraphsHolder *holder : qAsConst(graphHolders))
             holder->histogramDensity = v;
-        replotMain();
+        requestReplot();
         ui->traceList->recalculateVisibleParams();
     });
 }
@@ -430,9 +430,11 @@ void ProfileAnalysisWidget::setFilterWidgetsEnabled(bool enabled)
         w->setEnabled(enabled);
 }
 
-void ProfileAnalysisWidget::replotMain()
+void ProfileAnalysisWidget::requestReplot()
 {
-    plotMain->replot(QCustomPlot::rpRefreshHint);
+    // One event may change many traces (the list deselects each before selecting one):
+    // they are all drawn by a single replot once the event is handled.
+    plotMain->replot(QCustomPlot::rpQueuedReplot);
 }
 
 TraceList *ProfileAnalysisWidget::traceList() const
@@ -546,7 +548,7 @@ void ProfileAnalysisWidget::resetScale(bool appendedOnly)
     if (appendedOnly)
         plot->replot(QCustomPlot::rpQueuedReplot);
     else
-        replotMain();
+        requestReplot();
 }
 
 void ProfileAnalysisWidget::updateAxisLabels()
@@ -644,7 +646,7 @@ void ProfileAnalysisWidget::onGraphSelected(int trace_id, bool is_selected)
 {
     if (TraceGraphsHolder *holder = graphHolders.value(trace_id))
         holder->setSelected(is_selected);
-    replotMain();
+    requestReplot();
 }
 
 void ProfileAnalysisWidget::onGraphVisible(int trace_id, bool is_selected)
@@ -979,6 +981,7 @@ void ProfileAnalysisWidget::recalcParamPlots()
     for (TraceGraphsHolder *holder : qAsConst(graphHolders)) {
         if (holder->trace == busy)
             continue;
+        // A replot that only restyles (a selection) keeps the plots' data.
         if (holder->mainCurve->visible())
             holder->recalcParamPlots();
         // Every change of a trace's data rebuilds its curve where it happens; here only
@@ -1003,7 +1006,7 @@ void ProfileAnalysisWidget::onMaterialRatioClick(QMouseEvent *event)
     if (QCPAbstractPlottable *plottable = plotRMR->plottableAt(pos, true)) {
         if (auto *holder = plottable->property("gholder").value<TraceGraphsHolder *>()) {
             holder->showLevelAt(x, y);
-            replotMain();
+            requestReplot();
         }
     }
     double level = y;

@@ -128,7 +128,9 @@ private:
     void connectActions();
     void connectFilterWidgets();
     void setFilterWidgetsEnabled(bool enabled);
-    void replotMain();
+    // Schedules one replot of the profile plot (and so of the parameter plots) for when
+    // the event being handled is done; asked many times, it draws once.
+    void requestReplot();
     // Draws the raw points [from, to) of a trace being read onto its curve.
     void drawLivePoints(AbstractTrace *trace, int to);
     // Fits the main plot to the visible curves; while a reading appends points, only the

@@ -140,6 +140,7 @@ void TraceGraphsHolder::rebuildData(bool rLine, bool rFit)
 
     setCurvePoints();
     segmentsOfPoints = -1;
+    ++dataVersion;
 }
 
 void TraceGraphsHolder::setCurvePoints()
@@ -351,12 +352,16 @@ void TraceGraphsHolder::updateSegments()
     }
 }
 
-void TraceGraphsHolder::recalcParamPlots()
+bool TraceGraphsHolder::recalcParamPlots()
 {
-    materialRatio.clear();
-    materialRatioLevels.clear();
     const QCPRange xRange = plots[0]->xAxis->range();
     const QCPRange yRange = plots[0]->yAxis->range();
+    const ParamPlotsKey key{dataVersion, mainCurve->data()->size(), histogramDensity, unitFactor, xRange, yRange};
+    if (key == paramPlotsKey)
+        return false;
+    paramPlotsKey = key;
+    materialRatio.clear();
+    materialRatioLevels.clear();
 
     const TData h = Algos::histogramInRect(TData{xValues, yValues}, histogramDensity,
                                            {xRange.lower, xRange.upper}, {yRange.lower, yRange.upper});
@@ -391,4 +396,5 @@ void TraceGraphsHolder::recalcParamPlots()
     histogramGraph->setPen(Qt::NoPen);
     histogramGraph->setBrush(QBrush(QColor(10, 140, 70, 160), Qt::SolidPattern));
     materialRatioGraph->setData(materialRatioLevels, materialRatio, true);
+    return true;
 }

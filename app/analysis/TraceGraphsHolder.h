@@ -35,8 +35,9 @@ public:
     void showLevelAt(double ratio, double level);
     // Keeps the raw points of the trace whose converted x lies within the selected x span.
     void cropToSelection();
-    // Histogram and material ratio of what the profile plot shows.
-    void recalcParamPlots();
+    // Histogram and material ratio of what the profile plot shows; false, touching
+    // nothing, when neither the curve nor the plot's ranges changed since the last time.
+    bool recalcParamPlots();
 
     AbstractTrace *trace;
     QVector<QCustomPlot *> plots;
@@ -74,6 +75,25 @@ private:
     QVector<double> segmentHeights;
     QVector<double> areaFrom; // areaFrom[j]: area of segments j and up; one entry more
     int segmentsOfPoints = -1; // curve point count the segments were made for
+
+    // What the parameter plots were last computed from: a replot that only restyles
+    // (a selection, a pen) leaves them as they are.
+    struct ParamPlotsKey
+    {
+        int dataVersion = -1;
+        int curvePoints = -1;
+        int density = -1;
+        double unitFactor = 0;
+        QCPRange xRange;
+        QCPRange yRange;
+        bool operator==(const ParamPlotsKey &o) const
+        {
+            return dataVersion == o.dataVersion && curvePoints == o.curvePoints && density == o.density
+                && unitFactor == o.unitFactor && xRange == o.xRange && yRange == o.yRange;
+        }
+    };
+    ParamPlotsKey paramPlotsKey;
+    int dataVersion = 0; // counts the rebuilds of xValues/yValues
 };
 
 Q_DECLARE_METATYPE(TraceGraphsHolder *)

@@ -84,6 +84,7 @@ private slots:
     void failedSaveIsToldAndKeepsThePath();
     void reportStatesTheTracesOwnCutOff();
     void threadAngleTakesTheDecimalKey();
+    void clickInTheListReplotsOnce();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -160,7 +161,8 @@ void TestProfileAnalysisWidget::opensFileWithAdditionalTraces()
     QCOMPARE(main->paramValues.keys(), (QStringList{"Ra", "Rmax", "Rz"}));
     // The mean over the main and the additional traces, with its spread.
     QVERIFY(main->paramValues.value("Ra").section(QChar(0xB1), 0, 0).toDouble() > 0.5);
-    QVERIFY(holder->histogramGraph->data()->size() > 0);
+    // Drawn by the replot queued for the end of the reading.
+    QTRY_VERIFY(holder->histogramGraph->data()->size() > 0);
     QCOMPARE(holder->materialRatioGraph->data()->size(), 100);
 
     // Ticks say the unit.
@@ -533,6 +535,41 @@ void TestProfileAnalysisWidget::threadAngleTakesTheDecimalKey()
     QTest::keyClicks(spin, "1.5");
     QCOMPARE(spin->value(), 1.5);
     QCOMPARE(Settings::instance().preferences.thread_angle_compensation_value, 1.5);
+}
+
+
+void TestProfileAnalysisWidget::clickInTheListReplotsOnce()
+{
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    window.resize(1400, 900);
+    for (int i = 0; i < 4; ++i) {
+        auto *trace = new ProfileTrace;
+        trace->setRawData(sineProfile(4000, 1 + 0.2 * i, 120));
+        trace->recalculate();
+        window.addTrace(trace);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *plotMain = window.findChild<QCustomPlot *>("plotMain");
+    auto *tree = window.findChild<QTreeWidget *>("tracesListTreeWidget");
+    QTest::qWait(50);
+
+    // The list deselects every trace and selects one: all of it is drawn once.
+    QSignalSpy replots(plotMain, &QCustomPlot::afterReplot);
+    QTreeWidgetItem *item = tree->topLevelItem(2);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(replots.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(replots.count(), 1);
+
+    const int selectedId = TraceList::traceIdOfItem(item);
+    const QColor selectedColor(Settings::instance().preferences.selected_graph_color);
+    for (TraceGraphsHolder *holder : qAsConst(window.graphHolders)) {
+        const bool selected = holder->trace->id == selectedId;
+        QCOMPARE(holder->mainCurve->pen().color() == selectedColor, selected);
+        QCOMPARE(holder->materialRatioGraph->pen().color() == selectedColor, selected);
+    }
 }
 
 ARDENTIX_TEST_MAIN(TestProfileAnalysisWidget)
