@@ -44,19 +44,9 @@ AverageDiameter::~AverageDiameter()
         plot()->removeItem(mDiameterLine);
 }
 
-void AverageDiameter::setHighlighted(bool on)
-{
-    mHighlighted = on;
-    applyPens();
-}
-
-void AverageDiameter::settingsChanged()
-{
-    applyPens();
-}
-
 void AverageDiameter::applyPens()
 {
+    ClickDistanceMeasurement::applyPens();
     if (mDiameterLine)
         mDiameterLine->setPen(ValueMeasurement::itemPen(mHighlighted));
 }

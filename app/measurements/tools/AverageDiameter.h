@@ -16,17 +16,6 @@ public:
     explicit AverageDiameter(Plot *plot);
     ~AverageDiameter() override;
 
-    QString valueText() const override { return QString(); }
-    double value() const override { return 0.0; }
-    void recalculate() override {}
-    QString groupName() const override { return QStringLiteral("Доп геометрия Линии"); }
-    void setLargeFont(bool) override {}
-    void updateLabelText() override {}
-    void setHighlighted(bool on) override;
-    void settingsChanged() override;
-    QPointF linePoint() const override { return QPointF(0, coefficients.value(1)); }
-    QPointF lineDirection() const override { return QPointF(1, coefficients.value(0)); }
-
     QCPItemLine *diameterLine() const { return mDiameterLine; }
 
     // Runs the whole search on a curve and finishes; public for the tests.
@@ -36,7 +25,7 @@ public:
 
 private:
     void onPlotMouseRelease(QMouseEvent *event);
-    void applyPens();
+    void applyPens() override;
     void shiftLine(double s);
     void tiltLine(double degrees);
     void updateLine();

@@ -1,8 +1,6 @@
 #include "CircumfAGMeasurement.h"
 
-#include "CurveCircleFit.h"
 #include "MeasurementType.h"
-#include "SegmentPoints.h"
 #include "ValueMeasurement.h"
 
 CircumfAGMeasurement::CircumfAGMeasurement(Plot *plot)
@@ -14,16 +12,8 @@ CircumfAGMeasurement::CircumfAGMeasurement(Plot *plot)
 
 void CircumfAGMeasurement::recalculate()
 {
-    if (!allSegmentsHaveCurve())
-        return;
-    const SegmentPoints range(*segment(0));
-    if (range.isEmpty())
-        return;
-    QPointF centre(qQNaN(), qQNaN());
-    double radius = qQNaN();
-    Algos::fitCircle(range.begin, range.end, &centre, &radius);
-    if (isUsableCircle(centre, radius))
+    QPointF centre;
+    double radius = 0;
+    if (fitFirstRange(&centre, &radius))
         setCircle(centre, radius);
-    else
-        setNoResult();
 }

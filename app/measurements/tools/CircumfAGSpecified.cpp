@@ -1,40 +1,9 @@
 #include "CircumfAGSpecified.h"
 
-#include "CurveCircleFit.h"
 #include "FixedRadiusSearch.h"
 #include "MeasurementType.h"
 #include "SegmentPoints.h"
 #include "Settings.h"
-
-namespace {
-
-// Size of one display unit in nanometres; -1 for an unknown unit.
-double unitInNm(const QString &suffix)
-{
-    if (suffix == QStringLiteral("мм"))
-        return 1e6;
-    if (suffix == QStringLiteral("мкм"))
-        return 1e3;
-    if (suffix == QStringLiteral("нм"))
-        return 1;
-    return -1;
-}
-
-double unitInNm(int axisUnit)
-{
-    switch (axisUnit) {
-    case 0:
-        return 1e6;
-    case 1:
-        return 1e3;
-    case 2:
-        return 1;
-    default:
-        return -1;
-    }
-}
-
-} // namespace
 
 CircumfAGSpecified::CircumfAGSpecified(Plot *plot, double radius)
     : CurvatureMeasurement(int(E_MEASUREMENTS::CIRCUMF_AG_SPECIFIED), plot,
@@ -46,10 +15,8 @@ CircumfAGSpecified::CircumfAGSpecified(Plot *plot, double radius)
 
 void CircumfAGSpecified::settingsChanged()
 {
-    const double from = unitInNm(mUnitSuffix);
-    const double to = unitInNm(Settings::instance().axis_unit);
-    if (from > 0 && to > 0 && from != to)
-        mCircleRadius *= from / to;
+    mCircleRadius =
+        FixedRadiusSearch::radiusInUnit(mCircleRadius, mUnitSuffix, Settings::instance().axis_unit);
     CurvatureMeasurement::settingsChanged();
 }
 
@@ -58,13 +25,13 @@ void CircumfAGSpecified::recalculate()
     if (!allSegmentsHaveCurve())
         return;
     settingsChanged();
-    const SegmentPoints range(*segment(0));
-    if (range.isEmpty())
-        return;
     const double radius = mCircleRadius;
-    QPointF centre(qQNaN(), qQNaN());
-    double fitted = qQNaN();
-    Algos::fitCircle(range.begin, range.end, &centre, &fitted);
+    QPointF centre;
+    double fitted = 0;
+    // The fitted centre is the start; its radius is not used.
+    if (!fitFirstRange(&centre, &fitted, false))
+        return;
+    const SegmentPoints range(*segment(0));
     if (!FixedRadiusSearch::place(range.begin, range.end, &centre, radius,
                                   FixedRadiusSearch::Cost::Distance)) {
         setNoResult();

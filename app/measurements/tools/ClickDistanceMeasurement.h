@@ -38,7 +38,8 @@ public:
     QVector<double> coefficients{0, 0};
 
 protected:
-    void applyPens();
+    // The item pen on the tool's lines.
+    virtual void applyPens();
     // Puts the line through a and b and shows it; points that are not finite hide it.
     void drawLine(const QPointF &a, const QPointF &b);
 

@@ -45,96 +45,125 @@ double drawingHalfWidth(Plot *plot)
 
 } // namespace
 
-ClickHorizontalLine::ClickHorizontalLine(Plot *plot)
-    : ClickDistanceMeasurement(int(E_MEASUREMENTS::CLICK_HORIZONTAL_LINE), plot,
-                               QStringLiteral("Горизонтальная прямая"))
+ClickedPointsMeasurement::ClickedPointsMeasurement(int type, Plot *plot, const QString &name,
+                                                   int clicksRequired)
+    : ClickDistanceMeasurement(type, plot, name)
+    , mClicksRequired(clicksRequired)
 {
-    addConnection(connect(plot, &QCustomPlot::mouseRelease, this, &ClickHorizontalLine::onPlotMouseRelease));
+    addConnection(connect(plot, &QCustomPlot::mouseRelease, this,
+                          &ClickedPointsMeasurement::onPlotMouseRelease));
+}
+
+void ClickedPointsMeasurement::finishAsCopy()
+{
+    disconnectAll();
+    finish();
+    emit measurementFinished();
+}
+
+bool ClickedPointsMeasurement::hasPoints(int count) const
+{
+    for (int i = 0; i < count; ++i)
+        if (!mPoints[i].curve)
+            return false;
+    return true;
+}
+
+void ClickedPointsMeasurement::onPlotMouseRelease(QMouseEvent *event)
+{
+    if (!isLeftClickOnACurve(event, plot()))
+        return;
+    mPoints[mClickCount] = markedPoint(plot());
+    if (++mClickCount < mClicksRequired) {
+        afterFirstClick();
+        return;
+    }
+    recalculate();
+    finish();
+    afterFinish();
+    emit measurementFinished();
+}
+
+ClickAxisLine::ClickAxisLine(int type, Plot *plot, const QString &name, Qt::Orientation orientation)
+    : ClickedPointsMeasurement(type, plot, name, 1)
+    , mOrientation(orientation)
+{
+}
+
+void ClickAxisLine::makeCopy(const QVector<double> &c)
+{
+    coefficients = {0, c.value(1)};
+    drawAt(coefficients[1]);
+    finishAsCopy();
+}
+
+void ClickAxisLine::drawAt(double offset)
+{
+    if (mOrientation == Qt::Horizontal)
+        drawLine(QPointF(0, offset), QPointF(1, offset));
+    else
+        drawLine(QPointF(offset, 0), QPointF(offset, 1));
+}
+
+void ClickAxisLine::recalculate()
+{
+    if (!hasPoints(1))
+        return;
+    const QPointF p = mPoints[0].toPointF();
+    coefficients = {0, mOrientation == Qt::Horizontal ? p.y() : p.x()};
+    drawAt(coefficients[1]);
+}
+
+QPointF ClickAxisLine::linePoint() const
+{
+    return mOrientation == Qt::Horizontal ? QPointF(0, coefficients.value(1))
+                                          : QPointF(coefficients.value(1), 0);
+}
+
+QPointF ClickAxisLine::lineDirection() const
+{
+    return mOrientation == Qt::Horizontal ? QPointF(1, 0) : QPointF(0, 1);
+}
+
+ClickHorizontalLine::ClickHorizontalLine(Plot *plot)
+    : ClickAxisLine(int(E_MEASUREMENTS::CLICK_HORIZONTAL_LINE), plot,
+                    QStringLiteral("Горизонтальная прямая"), Qt::Horizontal)
+{
 }
 
 ClickHorizontalLine::ClickHorizontalLine(Plot *plot, const QVector<double> &c)
     : ClickHorizontalLine(plot)
 {
-    disconnectAll();
-    coefficients = {0, c.value(1)};
-    drawLine(QPointF(0, coefficients[1]), QPointF(1, coefficients[1]));
-    finish();
-    emit measurementFinished();
-}
-
-void ClickHorizontalLine::recalculate()
-{
-    if (!mClicked.curve)
-        return;
-    const QPointF p = mClicked.toPointF();
-    coefficients = {0, p.y()};
-    drawLine(QPointF(0, p.y()), QPointF(1, p.y()));
-}
-
-void ClickHorizontalLine::onPlotMouseRelease(QMouseEvent *event)
-{
-    if (!isLeftClickOnACurve(event, plot()))
-        return;
-    mClicked = markedPoint(plot());
-    recalculate();
-    finish();
-    emit measurementFinished();
+    makeCopy(c);
 }
 
 ClickVerticalLine::ClickVerticalLine(Plot *plot)
-    : ClickDistanceMeasurement(int(E_MEASUREMENTS::CLICK_VERTICAL_LINE), plot,
-                               QStringLiteral("Вертикальная прямая"))
+    : ClickAxisLine(int(E_MEASUREMENTS::CLICK_VERTICAL_LINE), plot,
+                    QStringLiteral("Вертикальная прямая"), Qt::Vertical)
 {
-    addConnection(connect(plot, &QCustomPlot::mouseRelease, this, &ClickVerticalLine::onPlotMouseRelease));
 }
 
 ClickVerticalLine::ClickVerticalLine(Plot *plot, const QVector<double> &c)
     : ClickVerticalLine(plot)
 {
-    disconnectAll();
-    coefficients = {0, c.value(1)};
-    drawLine(QPointF(coefficients[1], 0), QPointF(coefficients[1], 1));
-    finish();
-    emit measurementFinished();
-}
-
-void ClickVerticalLine::recalculate()
-{
-    if (!mClicked.curve)
-        return;
-    const QPointF p = mClicked.toPointF();
-    coefficients = {0, p.x()};
-    drawLine(QPointF(p.x(), 0), QPointF(p.x(), 1));
-}
-
-void ClickVerticalLine::onPlotMouseRelease(QMouseEvent *event)
-{
-    if (!isLeftClickOnACurve(event, plot()))
-        return;
-    mClicked = markedPoint(plot());
-    recalculate();
-    finish();
-    emit measurementFinished();
+    makeCopy(c);
 }
 
 ClickDoubleLine::ClickDoubleLine(Plot *plot)
-    : ClickDistanceMeasurement(int(E_MEASUREMENTS::CLICK_DOUBLE_LINE), plot,
-                               QStringLiteral("Прямая по двум точкам"))
+    : ClickedPointsMeasurement(int(E_MEASUREMENTS::CLICK_DOUBLE_LINE), plot,
+                               QStringLiteral("Прямая по двум точкам"), 2)
 {
     addConnection(connect(plot, &QCustomPlot::mouseMove, this, &ClickDoubleLine::onPlotMouseMove));
-    addConnection(connect(plot, &QCustomPlot::mouseRelease, this, &ClickDoubleLine::onPlotMouseRelease));
 }
 
 ClickDoubleLine::ClickDoubleLine(Plot *plot, const QVector<double> &c)
     : ClickDoubleLine(plot)
 {
-    disconnectAll();
     const double k = c.value(0), b = c.value(1);
     const double h = drawingHalfWidth(plot);
     drawThrough(QPointF(-h, b - k * h), QPointF(h, b + k * h), false);
     coefficients = {k, b};
-    finish();
-    emit measurementFinished();
+    finishAsCopy();
 }
 
 void ClickDoubleLine::drawThrough(const QPointF &a, const QPointF &b, bool store)
@@ -151,47 +180,32 @@ void ClickDoubleLine::drawThrough(const QPointF &a, const QPointF &b, bool store
 
 void ClickDoubleLine::recalculate()
 {
-    if (!mFirst.curve || !mSecond.curve)
+    if (!hasPoints(2))
         return;
-    drawThrough(mFirst.toPointF(), mSecond.toPointF(), true);
+    drawThrough(mPoints[0].toPointF(), mPoints[1].toPointF(), true);
 }
 
 void ClickDoubleLine::onPlotMouseMove(QMouseEvent *)
 {
     if (plot()->markedCurve())
-        mSecond = markedPoint(plot());
-    if (mClickCount == 1 && mFirst.curve && mSecond.curve)
-        drawThrough(mFirst.toPointF(), mSecond.toPointF(), false);
-}
-
-void ClickDoubleLine::onPlotMouseRelease(QMouseEvent *event)
-{
-    if (!isLeftClickOnACurve(event, plot()))
-        return;
-    if (mClickCount == 0) {
-        mFirst = markedPoint(plot());
-        mClickCount = 1;
-        return;
-    }
-    mSecond = markedPoint(plot());
-    recalculate();
-    finish();
-    emit measurementFinished();
+        mPoints[1] = markedPoint(plot());
+    if (mClickCount == 1 && hasPoints(2))
+        drawThrough(mPoints[0].toPointF(), mPoints[1].toPointF(), false);
 }
 
 ClickPoint::ClickPoint(Plot *plot)
-    : ClickDistanceMeasurement(int(E_MEASUREMENTS::CLICK_POINT), plot, QStringLiteral("Точка на трассе"))
+    : ClickedPointsMeasurement(int(E_MEASUREMENTS::CLICK_POINT), plot,
+                               QStringLiteral("Точка на трассе"), 1)
 {
     createReperPoints(1);
     addConnection(connect(plot, &QCustomPlot::mouseMove, this, &ClickPoint::onPlotMouseMove));
-    addConnection(connect(plot, &QCustomPlot::mouseRelease, this, &ClickPoint::onPlotMouseRelease));
 }
 
 void ClickPoint::recalculate()
 {
-    if (!mClicked.curve)
+    if (!hasPoints(1))
         return;
-    const QPointF p = mClicked.toPointF();
+    const QPointF p = mPoints[0].toPointF();
     if (finite(p))
         moveReperPoint(0, p);
 }
@@ -200,51 +214,34 @@ void ClickPoint::onPlotMouseMove(QMouseEvent *)
 {
     if (!plot()->markedCurve())
         return;
-    mClicked = markedPoint(plot());
+    mPoints[0] = markedPoint(plot());
     recalculate();
-}
-
-void ClickPoint::onPlotMouseRelease(QMouseEvent *event)
-{
-    if (!isLeftClickOnACurve(event, plot()))
-        return;
-    mClicked = markedPoint(plot());
-    recalculate();
-    finish();
-    emit measurementFinished();
 }
 
 MiddlePoint::MiddlePoint(Plot *plot)
-    : ClickDistanceMeasurement(int(E_MEASUREMENTS::MIDDLE_POINT), plot, QStringLiteral("Средняя точка"))
+    : ClickedPointsMeasurement(int(E_MEASUREMENTS::MIDDLE_POINT), plot,
+                               QStringLiteral("Средняя точка"), 2)
 {
     createReperPoints(1);
-    addConnection(connect(plot, &QCustomPlot::mouseRelease, this, &MiddlePoint::onPlotMouseRelease));
 }
 
 void MiddlePoint::recalculate()
 {
-    if (!mFirst.curve || !mSecond.curve)
+    if (!hasPoints(2))
         return;
-    const QPointF m = (mFirst.toPointF() + mSecond.toPointF()) / 2;
+    const QPointF m = (mPoints[0].toPointF() + mPoints[1].toPointF()) / 2;
     if (finite(m))
         moveReperPoint(0, m);
 }
 
-void MiddlePoint::onPlotMouseRelease(QMouseEvent *event)
+void MiddlePoint::afterFirstClick()
 {
-    if (!isLeftClickOnACurve(event, plot()))
-        return;
-    if (mClickCount == 0) {
-        mFirst = markedPoint(plot());
-        mClickCount = 1;
-        emit statusText(QStringLiteral("Укажите вторую точку"));
-        return;
-    }
-    mSecond = markedPoint(plot());
-    recalculate();
-    finish();
+    emit statusText(QStringLiteral("Укажите вторую точку"));
+}
+
+void MiddlePoint::afterFinish()
+{
     setReperPointsSelectable(true);
-    emit measurementFinished();
 }
 
 ClickPerpendicularLine::ClickPerpendicularLine(Plot *plot)

@@ -1,7 +1,9 @@
 #include "CurvatureMeasurement.h"
 
 #include "Constants.h"
+#include "CurveCircleFit.h"
 #include "Plot.h"
+#include "SegmentPoints.h"
 #include "Settings.h"
 #include "ValueMeasurement.h"
 
@@ -107,6 +109,23 @@ void CurvatureMeasurement::applyPens()
 bool CurvatureMeasurement::isUsableCircle(const QPointF &centre, double radius)
 {
     return qIsFinite(centre.x()) && qIsFinite(centre.y()) && qIsFinite(radius) && radius >= 0;
+}
+
+bool CurvatureMeasurement::fitFirstRange(QPointF *centre, double *radius, bool needUsable)
+{
+    if (!allSegmentsHaveCurve() || segmentCount() == 0)
+        return false;
+    const SegmentPoints range(*segment(0));
+    if (range.isEmpty())
+        return false;
+    *centre = QPointF(qQNaN(), qQNaN());
+    *radius = qQNaN();
+    Algos::fitCircle(range.begin, range.end, centre, radius);
+    if (needUsable && !isUsableCircle(*centre, *radius)) {
+        setNoResult();
+        return false;
+    }
+    return true;
 }
 
 void CurvatureMeasurement::setCircle(const QPointF &centre, double radius)

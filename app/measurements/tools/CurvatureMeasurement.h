@@ -53,6 +53,9 @@ protected:
     // A fit that gave no usable circle: nothing drawn changes, the value is unknown.
     void setNoResult() { mHasResult = false; }
     static bool isUsableCircle(const QPointF &centre, double radius);
+    // Fits a circle to the first range; false, changing nothing, without a curve or points.
+    // With `needUsable`, a fit without a usable circle makes the value unknown and gives false.
+    bool fitFirstRange(QPointF *centre, double *radius, bool needUsable = true);
 
     QPointF mCentre{0, 0};
     double mCircleRadius = 0;

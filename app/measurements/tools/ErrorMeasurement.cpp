@@ -84,11 +84,15 @@ TData ErrorMeasurement::pointsOf(const QCPCurve *curve, quint64 begin, quint64 e
     const quint64 n = quint64(data->size());
     begin = qMin(begin, n);
     end = qMax(begin, qMin(end, n));
-    t[0].reserve(int(end - begin));
-    t[1].reserve(int(end - begin));
-    for (auto it = data->constBegin() + int(begin); it != data->constBegin() + int(end); ++it) {
-        t[0].append(it->key);
-        t[1].append(it->value);
+    const int count = int(end - begin);
+    t[0].resize(count);
+    t[1].resize(count);
+    double *x = t[0].data();
+    double *y = t[1].data();
+    auto it = data->constBegin() + int(begin);
+    for (int i = 0; i < count; ++i, ++it) {
+        x[i] = it->key;
+        y[i] = it->value;
     }
     return t;
 }
@@ -188,16 +192,23 @@ void ErrorMeasurement::setGraphSource(quint64 begin, quint64 end)
     mGraph->source = table;
 }
 
-void ErrorMeasurement::showDeviations(const QVector<double> &xs, const QVector<double> &deviations,
-                                      double height)
+QPair<double, double> ErrorMeasurement::deviationRange(const QVector<double> &deviations) const
 {
     const auto mm = std::minmax_element(deviations.begin(), deviations.end());
     const double dmin = *mm.first;
-    // Deviations that differ by rounding only are equal: an exact line is drawn flat.
+    // Deviations that differ by rounding only are equal: an exact figure is drawn flat.
     const double noise = 1e-12
         * qMax(1.0, qMax(qMax(qAbs(double(mFirstPoint.x())), qAbs(double(mLastPoint.x()))),
                          qMax(qAbs(double(mFirstPoint.y())), qAbs(double(mLastPoint.y())))));
-    const double dmax = *mm.second - dmin > noise ? *mm.second : dmin;
+    return {dmin, *mm.second - dmin > noise ? *mm.second : dmin};
+}
+
+void ErrorMeasurement::showDeviations(const QVector<double> &xs, const QVector<double> &deviations,
+                                      double height)
+{
+    const auto range = deviationRange(deviations);
+    const double dmin = range.first;
+    const double dmax = range.second;
     QVector<double> scaled;
     scaled.reserve(deviations.size());
     for (double d : deviations)
@@ -230,7 +241,7 @@ bool ErrorMeasurement::showResult(double value, const QVector<double> &xs,
     mDeviationValue = value;
     mHasResult = true;
     setGraphSource(mSpanBegin, mSpanEnd);
-    showDeviations(xs, deviations, height);
+    drawDeviations(xs, deviations, height);
     showLabelAndStatus();
     return true;
 }

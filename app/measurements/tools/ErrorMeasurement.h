@@ -3,6 +3,7 @@
 #include "Measurement.h"
 #include "Types.h"
 
+#include <QPair>
 #include <QVector2D>
 #include <QVector>
 
@@ -53,6 +54,16 @@ protected:
                   Qt::Alignment alignment);
     void placeLabel();
     void showDeviations(const QVector<double> &xs, const QVector<double> &deviations, double height);
+    // Draws the deviations of the span into the graph, in a box `height` high; the graph's
+    // source holds the span's points. The amplified graph under the range by default.
+    virtual void drawDeviations(const QVector<double> &xs, const QVector<double> &deviations,
+                                double height)
+    {
+        showDeviations(xs, deviations, height);
+    }
+    // Smallest and largest deviation; a spread within the rounding of the span's
+    // coordinates counts as none (both the smallest).
+    QPair<double, double> deviationRange(const QVector<double> &deviations) const;
     void setGraphSource(quint64 begin, quint64 end);
     // Sets the value, the graph over the span of prepareGraphBox, label and status line; a
     // non-finite value or box changes nothing and makes the value unknown.

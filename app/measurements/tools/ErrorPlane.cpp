@@ -1,20 +1,20 @@
 #include "ErrorPlane.h"
 
+#include "DrawingShapes.h"
 #include "ErrorGraph.h"
 #include "MeasurementType.h"
 #include "ValueMeasurement.h"
 
+#include <cmath>
+
 namespace {
 
 const QString straightnessName = QStringLiteral("Отклонение от прямой");
-// What the distance search answers when no drawing item exists.
-constexpr double noDrawing = 1e50;
 
 } // namespace
 
-ErrorPlane::ErrorPlane(Plot *plot, DistanceToDrawing distance)
+ErrorPlane::ErrorPlane(Plot *plot)
     : ErrorMeasurement(int(E_MEASUREMENTS::ERROR_PLANE), plot, straightnessName, 1)
-    , mDistance(std::move(distance))
 {
     setHighlighted(true);
     ValueMeasurement::logInfo(QStringLiteral("ErrorPlane started"));
@@ -27,16 +27,19 @@ void ErrorPlane::setHighlighted(bool on)
 
 void ErrorPlane::recalculate()
 {
-    if (!prepareGraphBox() || !mDistance)
+    if (!prepareGraphBox())
         return;
+    // The drawings as they lie now, gathered once for all points: the distance of each
+    // point is distanceToDrawing's.
+    const DrawingGeometry drawing = drawingGeometry(plot());
+    if (drawing.isEmpty())
+        return setNoResult();
     const TData points = pointsOf(firstCurve(), mSpanBegin, mSpanEnd);
     QVector<double> distances;
     distances.reserve(points[0].size());
     double sum = 0;
     for (int i = 0; i < points[0].size(); ++i) {
-        const double d = mDistance(points[0][i], points[1][i]);
-        if (!(d < noDrawing))
-            return setNoResult();
+        const double d = std::sqrt(drawing.squaredDistance(points[0][i], points[1][i]));
         distances.append(d);
         sum += d;
     }

@@ -127,6 +127,43 @@ bool fitVertical(CurveDataIterator begin, CurveDataIterator end, QPointF *centre
     return true;
 }
 
+namespace {
+
+// Size of a unit in nanometres; -1 for an unknown one.
+double nmPerUnit(const QString &suffix)
+{
+    if (suffix == QStringLiteral("мм"))
+        return 1e6;
+    if (suffix == QStringLiteral("мкм"))
+        return 1e3;
+    if (suffix == QStringLiteral("нм"))
+        return 1;
+    return -1;
+}
+
+double nmPerUnit(int axisUnit)
+{
+    switch (axisUnit) {
+    case 0:
+        return 1e6;
+    case 1:
+        return 1e3;
+    case 2:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+double radiusInUnit(double radius, const QString &fromSuffix, int axisUnit)
+{
+    const double from = nmPerUnit(fromSuffix);
+    const double to = nmPerUnit(axisUnit);
+    return from > 0 && to > 0 && from != to ? radius * (from / to) : radius;
+}
+
 bool place(CurveDataIterator begin, CurveDataIterator end, QPointF *centre, double radius,
            Cost kind)
 {

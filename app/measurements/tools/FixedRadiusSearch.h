@@ -3,6 +3,7 @@
 #include "CurveRange.h"
 
 #include <QPointF>
+#include <QString>
 
 // Places a circle of a given radius onto a range of points: a pattern search of the centre
 // that minimises a radial cost, then a vertical move that sets the circle onto the points
@@ -34,5 +35,9 @@ bool fitVertical(CurveDataIterator begin, CurveDataIterator end, QPointF *centre
 // Both steps; false when either fails.
 bool place(CurveDataIterator begin, CurveDataIterator end, QPointF *centre, double radius,
            Cost kind);
+
+// A given radius, held in the unit of a suffix ("мм", "мкм", "нм"), in the display unit
+// of a view/axis_unit; unchanged when either unit is unknown.
+double radiusInUnit(double radius, const QString &fromSuffix, int axisUnit);
 
 } // namespace FixedRadiusSearch

@@ -9,21 +9,6 @@
 
 #include <QDebug>
 
-namespace {
-
-double nmPerUnit(const QString &suffix)
-{
-    if (suffix == QStringLiteral("мм"))
-        return 1e6;
-    if (suffix == QStringLiteral("мкм"))
-        return 1e3;
-    if (suffix == QStringLiteral("нм"))
-        return 1;
-    return -1;
-}
-
-} // namespace
-
 RDEMSpecified::RDEMSpecified(Plot *plot, double radius)
     : RadiusDisplacementErrorMeasurement(int(E_MEASUREMENTS::RDE), plot,
                                          QStringLiteral("Отклонение от окружности"), 1)
@@ -34,10 +19,8 @@ RDEMSpecified::RDEMSpecified(Plot *plot, double radius)
 
 void RDEMSpecified::settingsChanged()
 {
-    const double from = nmPerUnit(unitText());
-    const double to = nmPerUnit(ValueMeasurement::unitSuffixFor(Settings::instance().axis_unit, QString()));
-    if (from > 0 && to > 0 && from != to)
-        mSpecifiedRadius *= from / to;
+    mSpecifiedRadius =
+        FixedRadiusSearch::radiusInUnit(mSpecifiedRadius, unitText(), Settings::instance().axis_unit);
     updateUnit();
 }
 

@@ -1,9 +1,12 @@
 #include "RDEMeasurement.h"
 
-#include "CurveCircleFit.h"
 #include "MeasurementType.h"
-#include "SegmentPoints.h"
 #include "ValueMeasurement.h"
+
+RDEMeasurement::RDEMeasurement(Plot *plot)
+    : RDEMeasurement(plot, false)
+{
+}
 
 RDEMeasurement::RDEMeasurement(Plot *plot, bool filtered)
     : RadiusDisplacementErrorMeasurement(int(E_MEASUREMENTS::RDE), plot,
@@ -22,12 +25,5 @@ QString RDEMeasurement::groupName() const
 
 void RDEMeasurement::recalculate()
 {
-    if (!prepareGraphBox())
-        return;
-    const SegmentPoints range(segments().first());
-    QPointF centre(qQNaN(), qQNaN());
-    double radius = qQNaN();
-    Algos::fitCircle(range.begin, range.end, &centre, &radius);
-    showRoundness(centre, radius, circleDeviations(firstCurve(), mSpanBegin, mSpanEnd, centre, radius),
-                  mFiltered);
+    measureFittedCircle(mFiltered);
 }

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "RoughnessMeasurement.h"
+#include "ConsoleRoughnessMeasurement.h"
 
-// Rz of a range, with the console correction of Ra's tool and its own table.
-class RZMeasurement : public RoughnessMeasurement
+// Rz of a range, corrected on a roughness-console trace by its own table.
+class RZMeasurement : public ConsoleRoughnessMeasurement
 {
     Q_OBJECT
 public:
     RZMeasurement(Plot *plot, QVector<AbstractTrace *> traces);
-    double valueForCutoff(const TData &profile, double cutoff) override;
-    double cutoffForValue(double value) override;
-
-private:
-    QVector<AbstractTrace *> mTraces;
 };

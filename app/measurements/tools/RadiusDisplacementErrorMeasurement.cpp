@@ -1,14 +1,18 @@
 #include "RadiusDisplacementErrorMeasurement.h"
 
 #include "Constants.h"
+#include "CurveCircleFit.h"
 #include "ErrorGraph.h"
 #include "Plot.h"
+#include "SegmentPoints.h"
 #include "Settings.h"
 #include "ValueMeasurement.h"
 
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <numeric>
 
 RadiusDisplacementErrorMeasurement::RadiusDisplacementErrorMeasurement(int type, Plot *plot,
@@ -49,8 +53,6 @@ void RadiusDisplacementErrorMeasurement::settingsChanged()
 
 void RadiusDisplacementErrorMeasurement::drawCircle(const QPointF &centre, double radius)
 {
-    mCentre = centre;
-    mRadius = radius;
     mCircle->topLeft->setCoords(centre.x() - radius, centre.y() - radius);
     mCircle->bottomRight->setCoords(centre.x() + radius, centre.y() + radius);
     mCircle->setVisible(true);
@@ -68,18 +70,39 @@ bool RadiusDisplacementErrorMeasurement::showRoundness(const QPointF &centre, do
         const double window = unit == 1 ? 250 : unit == 2 ? 250000 : 0.25;
         deviations[1] = movingMedian(deviations[0], deviations[1], window);
     }
+    // The circle measured against, for the graphs drawn around it.
+    mCentre = centre;
+    mRadius = radius;
     if (!showResult(spread(deviations[1]), deviations[0], deviations[1]))
         return false;
     drawCircle(centre, radius);
     return true;
 }
 
+void RadiusDisplacementErrorMeasurement::measureFittedCircle(bool filtered)
+{
+    if (!prepareGraphBox())
+        return;
+    const SegmentPoints range(segments().first());
+    QPointF centre(qQNaN(), qQNaN());
+    double radius = qQNaN();
+    Algos::fitCircle(range.begin, range.end, &centre, &radius);
+    showRoundness(centre, radius, circleDeviations(firstCurve(), mSpanBegin, mSpanEnd, centre, radius),
+                  filtered);
+}
+
 TData circleDeviations(const QCPCurve *curve, quint64 begin, quint64 end, const QPointF &centre,
                        double radius)
 {
     TData t = ErrorMeasurement::pointsOf(curve, begin, end);
-    for (int i = 0; i < t[0].size(); ++i)
-        t[1][i] = radius - std::hypot(t[0][i] - centre.x(), t[1][i] - centre.y());
+    const int n = t[0].size();
+    const double *x = t[0].constData();
+    double *y = t[1].data();
+    for (int i = 0; i < n; ++i) {
+        const double dx = x[i] - centre.x();
+        const double dy = y[i] - centre.y();
+        y[i] = radius - std::sqrt(dx * dx + dy * dy);
+    }
     return t;
 }
 
@@ -87,17 +110,23 @@ TData multiRangeCircleDeviations(const QCPCurve *curve, const QVector<quint64> &
                                  const QVector<quint64> &ends, const QPointF &centre,
                                  double radius)
 {
-    TData all(2);
     if (!curve || begins.isEmpty() || begins.size() != ends.size())
-        return all;
+        return TData(2);
+    const quint64 first = *std::min_element(begins.begin(), begins.end());
+    const quint64 last = *std::max_element(ends.begin(), ends.end());
+    const TData span = circleDeviations(curve, first, last, centre, radius);
+    // Every range lies within the span, so the span holds every x. When its x rise
+    // strictly, each x occurs once and the span is the answer, already sorted.
+    const QVector<double> &xs = span[0];
+    if (std::adjacent_find(xs.begin(), xs.end(), std::greater_equal<double>()) == xs.end())
+        return span;
+
+    TData all(2);
     for (int r = 0; r < begins.size(); ++r) {
         const TData d = circleDeviations(curve, begins[r], ends[r], centre, radius);
         all[0] += d[0];
         all[1] += d[1];
     }
-    const quint64 first = *std::min_element(begins.begin(), begins.end());
-    const quint64 last = *std::max_element(ends.begin(), ends.end());
-    const TData span = circleDeviations(curve, first, last, centre, radius);
     all[0] += span[0];
     all[1] += span[1];
     // A stable sort by x keeps the first occurrence of each x first; one pass keeps it.

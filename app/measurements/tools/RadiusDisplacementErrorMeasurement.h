@@ -27,6 +27,8 @@ protected:
     // Deviations (optionally smoothed by a moving median of 0.25 mm) against a circle of
     // the range or ranges; false when the circle or a deviation is not finite.
     bool showRoundness(const QPointF &centre, double radius, TData deviations, bool filtered);
+    // Roundness of the first range about the circle fitted to it.
+    void measureFittedCircle(bool filtered);
     void drawCircle(const QPointF &centre, double radius);
 
 private:

@@ -6,6 +6,12 @@
 #include "ValueMeasurement.h"
 
 RadiusDisplacementErrorMeasurementByTwoSegment::RadiusDisplacementErrorMeasurementByTwoSegment(
+    Plot *plot, int n)
+    : RadiusDisplacementErrorMeasurementByTwoSegment(plot, n, false)
+{
+}
+
+RadiusDisplacementErrorMeasurementByTwoSegment::RadiusDisplacementErrorMeasurementByTwoSegment(
     Plot *plot, int n, bool filtered)
     : RadiusDisplacementErrorMeasurement(int(E_MEASUREMENTS::RDE), plot,
                                          QStringLiteral("Отклонение от окружности"), n)

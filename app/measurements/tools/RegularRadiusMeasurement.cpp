@@ -1,8 +1,6 @@
 #include "RegularRadiusMeasurement.h"
 
-#include "CurveCircleFit.h"
 #include "MeasurementType.h"
-#include "SegmentPoints.h"
 #include "ValueMeasurement.h"
 
 namespace {
@@ -19,16 +17,8 @@ RegularRadiusMeasurement::RegularRadiusMeasurement(Plot *plot)
 
 void RegularRadiusMeasurement::recalculate()
 {
-    if (!allSegmentsHaveCurve())
-        return;
-    const SegmentPoints range(*segment(0));
-    if (range.isEmpty())
-        return;
-    QPointF centre(qQNaN(), qQNaN());
-    double radius = qQNaN();
-    Algos::fitCircle(range.begin, range.end, &centre, &radius);
-    if (isUsableCircle(centre, radius))
+    QPointF centre;
+    double radius = 0;
+    if (fitFirstRange(&centre, &radius))
         setResult(centre, radius);
-    else
-        setNoResult();
 }

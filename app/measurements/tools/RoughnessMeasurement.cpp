@@ -113,7 +113,7 @@ void RoughnessMeasurement::recalculate()
     QVector<double> tried{800};
     double cp = 800;
     double v = 0;
-    bool passed = false;
+    int passes = 0;
     while (2 * lc <= 5 * length) {
         // Each pass filters the range itself: a pass over the previous pass's output
         // would filter the roughness twice and lose amplitude.
@@ -126,7 +126,7 @@ void RoughnessMeasurement::recalculate()
         working = filterProfile(working, lc, ls);
         v = valueForCutoff(working, lc);
         mLastFiltered = working;
-        passed = true;
+        ++passes;
         cp = lc;
         if (roundsToZero(v))
             break;
@@ -139,8 +139,9 @@ void RoughnessMeasurement::recalculate()
         tried.append(cp);
         lc = cp;
     }
-    if (!passed)
+    if (passes == 0)
         cp = 800;
+    mPasses = passes;
     if (!qIsFinite(v))
         v = 0;
     mCutoff = cp;
@@ -157,7 +158,7 @@ void RoughnessMeasurement::recalculate()
     const QString cutoffText = QStringLiteral("\n") + cutoffCaption() + QStringLiteral(": ")
         + QString::number(cp, 'g', 6) + QStringLiteral(" мкм");
     const double missing = 2 * cp / 5 - length;
-    if (roundsToZero(v) && (!passed || missing > 0)) {
+    if (roundsToZero(v) && (passes == 0 || missing > 0)) {
         mResultText = QStringLiteral("Выделите ещё ") + QString::number(missing / toUm, 'g', 6)
             + unitName(axisUnit);
     } else if (2 * cp > length) {

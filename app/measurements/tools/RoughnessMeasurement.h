@@ -31,6 +31,7 @@ public:
 
     // The cut-off of the last computation and the profile its last pass evaluated.
     double proposedCutoff() const { return mCutoff; }
+    int passCount() const { return mPasses; }
     const TData &lastFilteredProfile() const { return mLastFiltered; }
     QString resultText() const { return mResultText; }
 
@@ -44,6 +45,7 @@ private:
     QCPItemLine *mExtension2;
     QCPItemLine *mDimension;
     double mCutoff = 800;
+    int mPasses = 0;
     TData mLastFiltered;
     QString mResultText;
 };

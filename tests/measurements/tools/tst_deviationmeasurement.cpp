@@ -1,6 +1,8 @@
 #include "AdaptiveCurve.h"
+#include "CompositeShape.h"
 #include "ContourPlotFixture.h"
 #include "DerivationMeasurement.h"
+#include "DrawingShapes.h"
 #include "ErrorGraph.h"
 #include "ErrorPlane.h"
 #include "RMS.h"
@@ -136,43 +138,68 @@ private slots:
                  qPrintable(QString("%1 vs %2").arg(tool->value()).arg(expected)));
     }
 
+    // The tool of code 35 measures against the drawings placed on its plot, as they lie.
     void distanceFromADrawing()
     {
         ContourPlotFixture f;
         QVector<double> x, z;
-        sample(0, 4, 0.01, [](double) { return 1.0; }, &x, &z);
+        sample(0, 4, 0.01, [](double xi) { return 1.0 + 0.01 * std::sin(xi * 3); }, &x, &z);
         AdaptiveCurve *c = f.addContour(x, z);
-        ErrorPlane tool(f.plot, [](double, double y) { return qAbs(y - 1.05); });
-        tool.setSegment(50, 350, c);
-        tool.recalculate();
-        QVERIFY(qAbs(tool.value() - 0.05) < 1e-12);
-        QCOMPARE(tool.valueText(), QStringLiteral("0.050000мм"));
+        f.setRangeMm(-0.5, 4.5, 0, 1.2);
 
-        ErrorPlane none(f.plot, [](double, double) { return 1e50; });
-        none.setSegment(50, 350, c);
-        none.recalculate();
-        QCOMPARE(none.valueText(), QStringLiteral("неизвестно"));
-        QCOMPARE(none.value(), 0.0);
-        QVERIFY(none.graph()->curve()->data()->isEmpty());
-        QVERIFY(!none.label()->visible());
+        // No drawing yet: unknown, no graph, no label.
+        Measurement *none = measure(f, c, E_MEASUREMENTS::ERROR_PLANE, 50, 350, QPointF(2, 0.3));
+        QVERIFY(none && none->isFinished());
+        QCOMPARE(none->valueText(), QStringLiteral("неизвестно"));
+        QCOMPARE(none->value(), 0.0);
+        auto *e = static_cast<ErrorMeasurement *>(none);
+        QVERIFY(e->graph()->curve()->data()->isEmpty());
+        QVERIFY(!e->label()->visible());
+        QVERIFY(noNanOrInf(f.lastStatus()));
+
+        auto *shape = new CompositeShape(f.plot);
+        auto *line = new QCPItemLine(f.plot);
+        line->start->setCoords(-1, 1.05);
+        line->end->setCoords(10, 1.05);
+        shape->addItems({line});
+        addDrawingShape(f.plot, shape);
+        f.manager->recalculateAll();
+        const Segment s = none->segments().first();
+        double sum = 0;
+        for (int i = int(s.begin); i < int(s.end); ++i)
+            sum += distanceToDrawing(f.plot, x[i], z[i]);
+        const double mean = sum / int(s.end - s.begin);
+        QVERIFY(qAbs(mean - 0.05) < 0.011);
+        QVERIFY2(qAbs(none->value() - mean) < 1e-12, qPrintable(none->valueText()));
+        QCOMPARE(none->valueText(), QString::number(mean, 'f', 6) + QStringLiteral("мм"));
+        QCOMPARE(e->graph()->curve()->data()->size(), int(s.end - s.begin));
+        QVERIFY(e->label()->visible());
+        removeDrawingShape(f.plot, shape);
+        delete shape;
     }
 
-    // A one-point span: no value, no "nan" or "inf" in any text, nothing drawn.
+    // A one-point span, or one that the derivative's 100 µm smoothing trims to a single
+    // point: no value, no "nan" or "inf" in any text, nothing drawn.
     void degenerateRanges_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("points");
-        QTest::newRow("straightness of one point") << int(E_MEASUREMENTS::RMSE) << 1;
-        QTest::newRow("first derivative of one point") << int(E_MEASUREMENTS::DERIVATION_1) << 1;
-        QTest::newRow("second derivative of one point") << int(E_MEASUREMENTS::DERIVATION_2) << 1;
+        QTest::addColumn<double>("stepMm");
+        QTest::newRow("straightness of one point") << int(E_MEASUREMENTS::RMSE) << 1 << 0.01;
+        QTest::newRow("first derivative of one point") << int(E_MEASUREMENTS::DERIVATION_1) << 1 << 0.01;
+        QTest::newRow("second derivative of one point") << int(E_MEASUREMENTS::DERIVATION_2) << 1 << 0.01;
+        // 120 µm: the smoothing keeps only the middle point.
+        QTest::newRow("first derivative trimmed away") << int(E_MEASUREMENTS::DERIVATION_1) << 3 << 0.06;
+        QTest::newRow("second derivative trimmed away") << int(E_MEASUREMENTS::DERIVATION_2) << 3 << 0.06;
     }
     void degenerateRanges()
     {
         QFETCH(int, code);
         QFETCH(int, points);
+        QFETCH(double, stepMm);
         ContourPlotFixture f;
         QVector<double> x, z;
-        sample(0, 1, 0.01, [](double xi) { return 0.1 * xi * xi; }, &x, &z);
+        sample(0, 1.2, stepMm, [](double xi) { return 0.1 * xi * xi; }, &x, &z);
         AdaptiveCurve *c = f.addContour(x, z);
         QScopedPointer<ErrorMeasurement> tool;
         if (code == int(E_MEASUREMENTS::RMSE))

@@ -2,6 +2,7 @@
 #include "AmplitudeParams.h"
 #include "ContourPlotFixture.h"
 #include "ContourTrace.h"
+#include "CutoffChoice.h"
 #include "GaussFilter.h"
 #include "ProfileParameterMeasurement.h"
 #include "ProfileTransforms.h"
@@ -62,6 +63,27 @@ RoughnessMeasurement *measureWhole(ContourPlotFixture &f, AdaptiveCurve *c, E_ME
                                          + f.plot->yAxis->range().lower * 0.1)));
     return qobject_cast<RoughnessMeasurement *>(f.manager->measurements().value(0));
 }
+
+// A tool whose value at each cut-off is given, recording the filters it asked for.
+class ScriptedRoughness : public RoughnessMeasurement
+{
+public:
+    ScriptedRoughness(Plot *plot, QMap<double, double> values)
+        : RoughnessMeasurement(int(E_MEASUREMENTS::RA), plot, QStringLiteral("Ra"), 1)
+        , values(std::move(values))
+    {
+    }
+    TData filterProfile(const TData &profile, double lc, double ls) override
+    {
+        filters << QVector<double>{lc, ls, double(profile.value(0).size())};
+        return profile;
+    }
+    double valueForCutoff(const TData &, double cutoff) override { return values.value(cutoff); }
+    double cutoffForValue(double value) override { return Algos::cutoffByRa(value, 0); }
+
+    QMap<double, double> values;
+    QVector<QVector<double>> filters;
+};
 
 double relative(double a, double b)
 {
@@ -192,6 +214,33 @@ private slots:
         QVERIFY2(worst < 1e-9, qPrintable(QString::number(worst)));
         QCOMPARE(tool->value(), Algos::calcRa(expected, 2500));
         QVERIFY2(qAbs(tool->value() - 4.3774) < 0.01, qPrintable(QString::number(tool->value())));
+    }
+
+    // 3 mm: the 800 µm pass proposes 2500, the 2500 µm pass (one mirrored copy a side, since
+    // 3·3000 > 2·2500) proposes 800 again, which was tried: the loop ends there, at 800.
+    void proposalTriedBeforeEndsTheLoop()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        for (int i = 0; i <= 3000; ++i) {
+            x << i * 0.001;
+            z << 0.0;
+        }
+        AdaptiveCurve *c = f.addContour(x, z);
+        ScriptedRoughness tool(f.plot, {{800, 5.0}, {2500, 1.0}});
+        tool.setSegment(0, 3001, c);
+        tool.recalculate();
+        TData range(2);
+        range[0] = x;
+        range[1] = z;
+        const double mirrored = Algos::extendByMirroring(range, 1)[0].size();
+        QVERIFY(mirrored > 2.9 * 3001);
+        QCOMPARE(tool.filters.size(), 2);
+        QCOMPARE(tool.filters[0], (QVector<double>{800, 800.0 / 300, mirrored}));
+        QCOMPARE(tool.filters[1], (QVector<double>{2500, 2500.0 / 300, mirrored}));
+        QCOMPARE(tool.value(), 1.0);
+        QCOMPARE(tool.proposedCutoff(), 800.0);
+        QCOMPARE(tool.resultText(), tool.valueText() + QStringLiteral("\nОтсечка шага: 800 мкм"));
     }
 
     // A 1 mm range of Ra 1 µm: one pass at 800 µm, the value is approximate and 0.6 mm

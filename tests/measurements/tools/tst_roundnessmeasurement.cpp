@@ -1,7 +1,9 @@
 #include "AdaptiveCurve.h"
 #include "ContourPlotFixture.h"
 #include "FixedRadiusSearch.h"
+#include "ErrorGraph.h"
 #include "RDEMSpecified.h"
+#include "RDEMWithPolarGraph.h"
 #include "RDEMeasurement.h"
 #include "RadiusDisplacementErrorMeasurementByTwoSegment.h"
 #include "Settings.h"
@@ -26,6 +28,30 @@ void wavyArc(double r, double wave, int periods, double a0, double a1, int n, QV
         x->append(ri * std::cos(a));
         z->append(ri * std::sin(a));
     }
+}
+
+// The roundness tool of a code, built directly (n = 2 ranges for 16 and 17).
+ErrorMeasurement *roundnessTool(int code, Plot *plot)
+{
+    switch (E_MEASUREMENTS(code)) {
+    case E_MEASUREMENTS::RDE:
+        return new RDEMeasurement(plot);
+    case E_MEASUREMENTS::RDE_SPECIFIED:
+        return new RDEMSpecified(plot, 1);
+    case E_MEASUREMENTS::RDE_FILTER:
+        return new RadiusDisplacementFilterErrorMeasurement(plot);
+    case E_MEASUREMENTS::RDE_BY_TWO_SEGMENT:
+        return new RadiusDisplacementErrorMeasurementByTwoSegment(plot, 2);
+    case E_MEASUREMENTS::RDE_FILTER_BY_TWO_SEGMENT:
+        return new RDEMFilterByTwoSegment(plot, 2);
+    default:
+        return new RDEMWithPolarGraph(plot);
+    }
+}
+
+double distance(const QPointF &a, const QPointF &b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
 bool clean(const QString &s)
@@ -71,6 +97,91 @@ private slots:
         QCOMPARE(statuses.last(), QStringLiteral("Отклонение от окружности: ") + tool.valueText());
     }
 
+    // The moving median smooths the deviations from the same fitted circle.
+    void filteredRoundness()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        wavyArc(5, 0.002, 20, 200, 340, 1401, &x, &z);
+        AdaptiveCurve *c = f.addContour(x, z);
+        RadiusDisplacementFilterErrorMeasurement tool(f.plot);
+        RDEMeasurement plain(f.plot);
+        for (RadiusDisplacementErrorMeasurement *m : {static_cast<RadiusDisplacementErrorMeasurement *>(&tool),
+                                                      static_cast<RadiusDisplacementErrorMeasurement *>(&plain)}) {
+            m->setSegment(0, 1401, c);
+            m->recalculate();
+        }
+        const TData d = circleDeviations(c, 0, 1401, plain.circleCentre(), plain.circleRadius());
+        const QVector<double> smoothed = movingMedian(d[0], d[1], 0.25);
+        const auto mm = std::minmax_element(smoothed.begin(), smoothed.end());
+        QCOMPARE(tool.value(), *mm.second - *mm.first);
+        QVERIFY(tool.value() < plain.value());
+        QCOMPARE(tool.type(), 13);
+        QCOMPARE(tool.groupName(), QStringLiteral("Отклонения от радиуса с фильтрацией"));
+    }
+
+    // Deviations drawn around the circle: the largest on it, the smallest one box height
+    // outside, each point on its ray from the centre; axis lines run outwards from the
+    // span's ends.
+    void polarGraph_data()
+    {
+        QTest::addColumn<double>("wave");
+        QTest::newRow("2 µm radial wave") << 0.002;
+        QTest::newRow("exact circle") << 0.0;
+    }
+    void polarGraph()
+    {
+        QFETCH(double, wave);
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        wavyArc(5, wave, 20, 0, 359.9, 3600, &x, &z);
+        AdaptiveCurve *c = f.addContour(x, z);
+        f.setRangeMm(-8, 8, -14, 8);
+        f.choose(E_MEASUREMENTS::RDE_WITH_POLAR_GRAPH);
+        f.drag(f.pointPixel(c, 1900), f.pointPixel(c, 3500));
+        f.click(f.pixel(QPointF(0, -7)));
+        auto *tool = qobject_cast<RDEMWithPolarGraph *>(f.manager->measurements().value(0));
+        QVERIFY(tool && tool->isFinished());
+        QCOMPARE(tool->type(), 18);
+        QCOMPARE(f.lastStatus(), QStringLiteral("Отклонение от окружности: ") + tool->valueText());
+        const QPointF centre = tool->circleCentre();
+        const double r = tool->circleRadius();
+        QVERIFY(qAbs(r - 5) < 0.01);
+        const double h = tool->lowestValue() - tool->baseY();
+        QVERIFY(h > 0.5);
+        const Segment s = tool->segments().first();
+        const TData d = circleDeviations(c, s.begin, s.end, centre, r);
+        const auto mm = std::minmax_element(d[1].begin(), d[1].end());
+        if (wave > 0)
+            QCOMPARE(tool->value(), *mm.second - *mm.first);
+        else
+            QVERIFY2(tool->value() < 1e-9, qPrintable(tool->valueText()));
+        const auto graph = tool->graph()->curve()->data();
+        QCOMPARE(graph->size(), d[0].size());
+        int i = 0;
+        for (auto p = graph->constBegin(); p != graph->constEnd(); ++p, ++i) {
+            const QPointF g(p->key, p->value);
+            const QPointF point(x[int(s.begin) + i], z[int(s.begin) + i]);
+            const double rho = distance(g, centre);
+            const double want = wave > 0 ? r + h * (*mm.second - d[1][i]) / (*mm.second - *mm.first) : r + h;
+            QVERIFY2(qAbs(rho - want) < 1e-6 * r, qPrintable(QString("%1: %2 vs %3").arg(i).arg(rho).arg(want)));
+            // On the ray through the point.
+            const double cross = (g.x() - centre.x()) * (point.y() - centre.y())
+                - (g.y() - centre.y()) * (point.x() - centre.x());
+            QVERIFY(qAbs(cross) < 1e-6 * r * rho);
+        }
+        for (int a = 0; a < 2; ++a) {
+            const QPointF from = tool->graph()->axisLine(a)->start->coords();
+            const QPointF to = tool->graph()->axisLine(a)->end->coords();
+            const QPointF end(x[a == 0 ? int(s.begin) : int(s.end) - 1], z[a == 0 ? int(s.begin) : int(s.end) - 1]);
+            QVERIFY(distance(from, end) < 1e-5);
+            QVERIFY(distance(to, centre) > distance(from, centre) + 0.5 * h);
+            QVERIFY(qAbs(distance(to, centre) - distance(from, centre) - distance(to, from)) < 1e-4);
+        }
+        QVERIFY(tool->circle()->visible());
+        QVERIFY(tool->label()->visible());
+    }
+
     // A point inside the circle deviates positively.
     void insideIsPositive()
     {
@@ -95,6 +206,19 @@ private slots:
             QCOMPARE(d[0][i], x[10 + i]);
             QVERIFY(qAbs(d[1][i]) < 1e-12);
         }
+    }
+
+    // A wall gives two points one x: the one met first (ranges in their order, then the
+    // span) stands for it.
+    void repeatedXKeepsItsFirstOccurrence()
+    {
+        ContourPlotFixture f;
+        AdaptiveCurve *c = f.addContour({0, 1, 1, 2, 3}, {5, 4, 3, 2, 1});
+        const TData d = multiRangeCircleDeviations(c, {2, 0}, {4, 2}, QPointF(0, 0), 5);
+        QCOMPARE(d[0], (QVector<double>{0, 1, 2}));
+        QCOMPARE(d[1][0], 0.0);
+        QCOMPARE(d[1][1], 5 - std::sqrt(1.0 + 9));
+        QCOMPARE(d[1][2], 5 - std::sqrt(4.0 + 4));
     }
 
     void multiRangeToolAsksForEveryRange()
@@ -160,10 +284,26 @@ private slots:
                                                      centre - QPointF(0, 0.001), 1));
         QVERIFY(qAbs(centre.x()) < 1e-3);
 
+        const double mmValue = tool.value();
+        QVERIFY(mmValue > 0);
+
+        // The window redraws the curve in micrometres, then recomputes its tools.
         Settings::instance().axis_unit = 1;
+        QVector<double> xu, zu;
+        for (int i = 0; i < x.size(); ++i) {
+            xu << x[i] * 1000;
+            zu << z[i] * 1000;
+        }
+        c->setData(xu, zu);
         tool.settingsChanged();
         QCOMPARE(tool.specifiedRadius(), 1000.0);
         QCOMPARE(tool.unitText(), QStringLiteral("мкм"));
+        tool.recalculate();
+        QVERIFY(qAbs(tool.circleCentre().x() - 1000 * centre.x()) < 1);
+        QVERIFY(qAbs(tool.circleCentre().y() - 1000 * centre.y()) < 1);
+        QVERIFY2(qAbs(tool.value() - 1000 * mmValue) < 1e-3 * 1000 * mmValue,
+                 qPrintable(QString("%1 vs %2").arg(tool.value()).arg(1000 * mmValue)));
+        QVERIFY(tool.valueText().endsWith(QStringLiteral("мкм")));
     }
 
     // Collinear points and a far start centre: unknown, no "nan" or "inf", within 1 s.
@@ -171,9 +311,8 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("nearlyFlat");
-        QTest::newRow("13 collinear") << 13 << false;
-        QTest::newRow("14 collinear") << 14 << false;
-        QTest::newRow("16 collinear") << 16 << false;
+        for (int code = 13; code <= 18; ++code)
+            QTest::newRow(qPrintable(QString("%1 collinear").arg(code))) << code << false;
         QTest::newRow("14 nearly flat") << 14 << true;
     }
     void degenerateRanges()
@@ -192,18 +331,12 @@ private slots:
             z = {0, 1, 2, 3, 4, 5};
         }
         AdaptiveCurve *c = f.addContour(x, z);
-        QScopedPointer<ErrorMeasurement> tool;
-        if (code == 13)
-            tool.reset(new RDEMeasurement(f.plot));
-        else if (code == 14)
-            tool.reset(new RDEMSpecified(f.plot, 1));
-        else
-            tool.reset(new RadiusDisplacementErrorMeasurementByTwoSegment(f.plot, 2));
+        QScopedPointer<ErrorMeasurement> tool(roundnessTool(code, f.plot));
         QStringList statuses;
         connect(tool.data(), &Measurement::statusText, [&](const QString &s) { statuses << s; });
         QElapsedTimer timer;
         timer.start();
-        if (code == 16) {
+        if (code == 16 || code == 17) {
             tool->setSegment(0, 3, c);
             tool->nextSegment();
             tool->setSegment(3, 6, c);
