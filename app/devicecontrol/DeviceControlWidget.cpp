@@ -4,6 +4,7 @@
 #include "DeviceSignalMediator.h"
 #include "KeyReceiver.h"
 #include "Loader.h"
+#include "MacroCommand.h"
 #include "MacroFiles.h"
 #include "ProfileCalibrationDialog.h"
 #include "Settings.h"
@@ -391,25 +392,32 @@ void DeviceControlWidget::onStartTraceReleased()
     // A start that the running macro's record step asked for must not restart that macro:
     // it would ask again at the same step, for ever.
     const QString macro = Settings::instance().current_macross;
-    if (macro != noMacro && isContourInstrument(device.type()) && !device.isMacroStartRequest())
-        device.runMacros(loadMacro(macro));
+    bool record = true;
+    if (macro != noMacro && isContourInstrument(device.type()) && !device.isMacroStartRequest()) {
+        const QList<MacroStep> steps = loadMacro(macro);
+        // A macro with a record step records where its moves have taken the probe: a
+        // recording started now would run while it moves, and its x would end the moves.
+        for (const MacroStep &step : steps)
+            record = record && step.type != MacroCommand::RecordTrace;
+        device.runMacros(steps);
+    }
     device.setSpeed(ui->speedComboBox->currentIndex());
-    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, &DeviceControlWidget::applyFilterStep);
+    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, [this, record] { applyFilterStep(record); });
 }
 
-void DeviceControlWidget::applyFilterStep()
+void DeviceControlWidget::applyFilterStep(bool record)
 {
     device.setFilterLengthIndex(ui->filterComboBox->currentIndex());
-    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, &DeviceControlWidget::applyTraceLengthStep);
+    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, [this, record] { applyTraceLengthStep(record); });
 }
 
-void DeviceControlWidget::applyTraceLengthStep()
+void DeviceControlWidget::applyTraceLengthStep(bool record)
 {
     device.setTraceLength(ui->traceLengthSpinBox->value());
-    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, &DeviceControlWidget::startTraceNow);
+    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, [this, record] { startTraceNow(record); });
 }
 
-void DeviceControlWidget::startTraceNow()
+void DeviceControlWidget::startTraceNow(bool record)
 {
     if (calibrationPending) {
         device.calibration();
@@ -417,7 +425,7 @@ void DeviceControlWidget::startTraceNow()
         calibrationPending = false;
         return;
     }
-    if (!tracing && device.isPortOpen())
+    if (record && !tracing && device.isPortOpen())
         beginRecording(device.type());
 }
 

@@ -93,9 +93,10 @@ private:
     void onDeviceLost();
 
     void onStartTraceReleased();
-    void applyFilterStep();
-    void applyTraceLengthStep();
-    void startTraceNow();
+    // record: false when the macro this start ran records by itself.
+    void applyFilterStep(bool record);
+    void applyTraceLengthStep(bool record);
+    void startTraceNow(bool record);
     void onAdditionalTraceReleased();
     void beginRecording(E_ANALYSIS_TYPE type);
     void onStopTraceReleased();

@@ -251,18 +251,27 @@ void TestDeviceControlWidget::macroRecordStepDoesNotRestartTheMacro()
     QVERIFY(saveMacro(QStringLiteral("x then record"), {{1, 0.5}, {4, 0}}));
     Settings::instance().current_macross = QStringLiteral("x then record");
     PanelBench bench{PanelBench::Contour};
-    // The recording the Start begins carries x past the macro's target (500 µm) about
-    // 1.25 s later, after the macro's drive has started.
-    SimulatedInstrument::ContourTraceScript script = PanelBench::contourScript(600, 5);
+    // The drive moves the idle x from 0 by 50 µm a report; the trace's x would pass the
+    // macro's target (500 µm) at once, were it recorded before the move.
+    InstrumentMessages::ContourSample idle = PanelBench::idleSample();
+    idle.word3 = 0;
+    bench.sim.setIdleSample(idle);
+    bench.sim.setXDriveStep(50);
+    SimulatedInstrument::ContourTraceScript script = PanelBench::contourScript(60, 5);
     for (int i = 0; i < script.samples.size(); ++i)
-        script.samples[i].word3 = quint32(2 * i);
+        script.samples[i].word3 = quint32(2000 + 100 * i);
     bench.sim.setContourTrace(script);
     QVERIFY(bench.start());
 
     QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    // The Start leaves the recording to the macro: X is moved first, then recorded once.
     QVERIFY(bench.sim.waitForCommand("DX-", 3000));
-    QVERIFY(bench.sim.waitForCommand("DX0", 3000));
-    QTest::qWait(5000 - 1500);
+    QCOMPARE(bench.count("CS"), 0);
+    QVERIFY(bench.sim.waitForCommand("DX0", 5000));
+    QVERIFY(bench.sim.waitForCommand("CS", 3000));
+    QVERIFY(bench.timeOf("CS") >= bench.timeOf("DX0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.panel->isTracing(), 5000);
+    QTest::qWait(1500);
     QCOMPARE(bench.count("DX-"), 1);
     QCOMPARE(bench.count("CS"), 1);
     QCOMPARE(bench.recordings, 1);

@@ -289,14 +289,21 @@ void SimulatedInstrument::handle(const QByteArray &command)
                                                   + trailer() + heightReport(m_idleHeight)});
         } else if (!profilometer && !m_contourTrace.samples.isEmpty()) {
             const ContourTraceScript &t = m_contourTrace;
-            for (const ContourSample &sample : t.samples)
-                frames.append({t.intervalMs, dataPacket(sample)});
+            const int perFrame = qMax(1, t.packetsPerFrame);
+            for (int i = 0; i < t.samples.size(); ++i) {
+                if (i % perFrame == 0)
+                    frames.append({t.intervalMs, QByteArray()});
+                frames.last().bytes += dataPacket(t.samples.at(i));
+            }
             ContourSample end = t.samples.last();
             end.status = 0;
             end.alarm = t.endAlarm;
             frames.append({t.intervalMs, dataPacket(end)});
         }
         play(frames);
+    } else if (command.startsWith("DX") && !profilometer && m_xDriveStep != 0) {
+        const char direction = command.at(2);
+        m_xDrive = direction == '-' ? 1 : direction == '+' ? -1 : 0;
     } else if (command.startsWith("Ka") && profilometer) {
         QList<Frame> frames;
         for (const QByteArray &piece : qAsConst(m_calibrationPieces))
@@ -347,8 +354,11 @@ void SimulatedInstrument::sendIdleReport()
 {
     if (m_kind == Profilometer)
         write(InstrumentMessages::heightReport(m_idleHeight));
-    else
+    else {
+        if (m_xDrive != 0)
+            m_idleSample.word3 = quint32(qMax<qint64>(0, qint64(m_idleSample.word3) + m_xDrive * m_xDriveStep));
         write(InstrumentMessages::dataPacket(m_idleSample));
+    }
 }
 
 QList<QByteArray> SimulatedInstrument::commandTexts() const

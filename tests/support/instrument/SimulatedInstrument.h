@@ -30,6 +30,7 @@ class QTimer;
 //   preliminary points one by one, start marker, block and trailer; contour family: one
 //   packet per interval, then a packet with the end alarm). "CC" ends a running script.
 // - Profilometer: a command starting "Ka" plays the calibration text.
+// - Contour family, with an X drive step set: "DX-" / "DX+" move the x of the idle reports.
 // Idle reports pause while a script plays. setReply() replaces any built-in answer.
 //
 // Everything received is kept raw and split into commands by the instrument's command
@@ -64,6 +65,7 @@ public:
         QVector<InstrumentMessages::ContourSample> samples;
         int intervalMs = 5;
         quint8 endAlarm = 1; // the instrument's stop report
+        int packetsPerFrame = 1; // packets written together every intervalMs
     };
 
     explicit SimulatedInstrument(Kind kind, QObject *parent = nullptr);
@@ -89,6 +91,9 @@ public:
     void setParameters(const QVector<quint32> &parameters) { m_parameters = parameters; }
     void setProfileTrace(const ProfileTraceScript &script) { m_profileTrace = script; }
     void setContourTrace(const ContourTraceScript &script) { m_contourTrace = script; }
+    // Contour family: "DX-" / "DX+" drive the x (word 3) of the idle reports up / down by
+    // this many units per report until "DX0"; 0 (the default) leaves the drive alone.
+    void setXDriveStep(int unitsPerReport) { m_xDriveStep = unitsPerReport; }
     // Pieces of calibration text sent intervalMs apart; the default ends with "Stage 6".
     void setCalibrationText(const QList<QByteArray> &pieces, int intervalMs);
 
@@ -147,6 +152,8 @@ private:
     bool m_awake = false;
     quint16 m_idleHeight = 0x1234;
     InstrumentMessages::ContourSample m_idleSample;
+    int m_xDriveStep = 0;
+    int m_xDrive = 0; // -1, 0, +1
     QVector<quint32> m_parameters;
     ProfileTraceScript m_profileTrace;
     ContourTraceScript m_contourTrace;
