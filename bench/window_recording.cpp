@@ -6,7 +6,8 @@
 //
 // Counters: packets_sent, points_received (the trace's raw points), points_lost (target 0),
 // points_drawn, longest_block_ms (the longest time the GUI thread's event loop went without
-// serving a 1 ms timer while recording; target under 50 ms).
+// serving a 1 ms timer while recording; target under 50 ms), main_replots (replots of the
+// profile plot).
 //
 // 60 s by default; WINDOW_RECORDING_SECONDS sets another length (a short run for CI).
 // It writes settings, logs and the recorded trace under the working directory and a
@@ -70,6 +71,9 @@ void WindowRecording(benchmark::State &state)
         serveEventsUntil([] { return false; }, 300);
 
         QSignalSpy unlocked(profile, &ProfileAnalysisWidget::unlockButtons);
+        int replots = 0;
+        auto *plotMain = profile->findChild<QCustomPlot *>(QStringLiteral("plotMain"));
+        QObject::connect(plotMain, &QCustomPlot::afterReplot, [&] { ++replots; });
         EventLoopProbe probe([&] { return panel->isTracing(); });
         QElapsedTimer wall;
         wall.start();
@@ -91,6 +95,7 @@ void WindowRecording(benchmark::State &state)
         state.counters["points_lost"] = double(sent - received);
         state.counters["points_drawn"] = holder ? double(holder->mainCurve->data()->size()) : 0;
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
+        state.counters["main_replots"] = double(replots);
         if (trace)
             QFile::remove(trace->filePath());
     }
