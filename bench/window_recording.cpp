@@ -10,8 +10,9 @@
 // profile plot).
 //
 // 60 s by default; WINDOW_RECORDING_SECONDS sets another length (a short run for CI).
-// It writes settings, logs and the recorded trace under the working directory and a
-// temporary home: run it from a scratch folder.
+// It writes settings and logs under a temporary home and the working directory: run it from
+// a scratch folder. The recorded trace is saved where the program saves recordings and
+// removed afterwards.
 #include "AbstractTrace.h"
 #include "AdaptiveCurve.h"
 #include "BenchSupport.h"
@@ -42,9 +43,7 @@ void WindowRecording(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
     InstrumentTestSetup::resetInstrumentSettings();
-    Settings &settings = Settings::instance();
-    settings.preferences.save_trace_folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
-    settings.current_macross = QStringLiteral("Нет макроса");
+    Settings::instance().current_macross = QStringLiteral("Нет макроса");
 
     InstrumentThread instrument(packetsIn(seconds));
     if (!instrument.isOpen()) {
