@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -159,13 +160,22 @@ private:
     qint64 m_longest = 0;
 };
 
-// Serves events until done() holds or the time is up; false when it did not hold.
+// Runs the event loop, as the program does, until done() holds or the time is up; false
+// when it did not hold. done() is checked every 10 ms.
 inline bool serveEventsUntil(const std::function<bool()> &done, qint64 ms)
 {
+    QEventLoop loop;
     QElapsedTimer wall;
     wall.start();
-    while (!done() && wall.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || wall.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start();
+    if (!done())
+        loop.exec();
     return done();
 }
 

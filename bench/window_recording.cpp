@@ -6,11 +6,13 @@
 //
 // Counters: packets_sent, points_received (the trace's raw points), points_lost (target 0),
 // points_drawn, longest_block_ms (the longest time the GUI thread's event loop went without
-// serving a 1 ms timer while recording; target under 50 ms).
+// serving a 1 ms timer while recording; target under 50 ms), main_replots (replots of the
+// profile plot).
 //
 // 60 s by default; WINDOW_RECORDING_SECONDS sets another length (a short run for CI).
-// It writes settings, logs and the recorded trace under the working directory and a
-// temporary home: run it from a scratch folder.
+// It writes settings and logs under a temporary home and the working directory: run it from
+// a scratch folder. The recorded trace is saved where the program saves recordings and
+// removed afterwards.
 #include "AbstractTrace.h"
 #include "AdaptiveCurve.h"
 #include "BenchSupport.h"
@@ -41,9 +43,7 @@ void WindowRecording(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
     InstrumentTestSetup::resetInstrumentSettings();
-    Settings &settings = Settings::instance();
-    settings.preferences.save_trace_folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
-    settings.current_macross = QStringLiteral("Нет макроса");
+    Settings::instance().current_macross = QStringLiteral("Нет макроса");
 
     InstrumentThread instrument(packetsIn(seconds));
     if (!instrument.isOpen()) {
@@ -70,6 +70,9 @@ void WindowRecording(benchmark::State &state)
         serveEventsUntil([] { return false; }, 300);
 
         QSignalSpy unlocked(profile, &ProfileAnalysisWidget::unlockButtons);
+        int replots = 0;
+        auto *plotMain = profile->findChild<QCustomPlot *>(QStringLiteral("plotMain"));
+        QObject::connect(plotMain, &QCustomPlot::afterReplot, [&] { ++replots; });
         EventLoopProbe probe([&] { return panel->isTracing(); });
         QElapsedTimer wall;
         wall.start();
@@ -91,6 +94,7 @@ void WindowRecording(benchmark::State &state)
         state.counters["points_lost"] = double(sent - received);
         state.counters["points_drawn"] = holder ? double(holder->mainCurve->data()->size()) : 0;
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
+        state.counters["main_replots"] = double(replots);
         if (trace)
             QFile::remove(trace->filePath());
     }
