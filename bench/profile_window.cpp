@@ -93,12 +93,20 @@ void WindowPan(benchmark::State &state, bool contour)
     QCustomPlot *plot = loaded.plot;
     const QCPRange start = plot->xAxis->range();
     const double step = start.size() / 200;
+    // A long curve's histogram and material ratio are counted on a worker: the GUI
+    // thread's share is timed, and the results it drew are counted.
+    int results = 0;
+    for (TraceGraphsHolder *holder : qAsConst(loaded.window.graphHolders))
+        QObject::connect(holder, &TraceGraphsHolder::paramPlotsReady, [&results] { ++results; });
     int i = 0;
     for (auto _ : state) {
         // A drag moves the range and replots; the parameter plots follow.
         plot->xAxis->moveRange(++i % 2 ? step : -step);
         plot->replot(QCustomPlot::rpQueuedRefresh);
+        // What the step queued: the parameter plots' results and replots.
+        QCoreApplication::processEvents();
     }
+    state.counters["param_plot_results"] = results;
 }
 
 // The same curve on a plain plot of the same size.
@@ -112,8 +120,10 @@ void PlainReplot(benchmark::State &state, bool contour)
     curve->setData(t[0], t[1]);
     plot.rescaleAxes();
     plot.replot();
-    for (auto _ : state)
+    for (auto _ : state) {
         plot.replot(QCustomPlot::rpQueuedRefresh);
+        QCoreApplication::processEvents();
+    }
 }
 
 BENCHMARK_CAPTURE(PlainReplot, contour, true)->Unit(benchmark::kMillisecond);
