@@ -14,28 +14,22 @@
 // It writes settings, logs and the recorded trace under the working directory and a
 // temporary home: run it from a scratch folder.
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
-#include "Device.h"
 #include "DeviceDataProvider.h"
-#include "InstrumentMessages.h"
 #include "Plot.h"
 #include "ProfileAnalysisWidget.h"
 #include "ProfileTrace.h"
+#include "RecordingSupport.h"
 #include "Settings.h"
-#include "SimulatedInstrument.h"
 #include "TraceGraphsHolder.h"
+#include "WindowBenchSupport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -131,105 +125,21 @@ BENCHMARK_CAPTURE(WindowPan, contour, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainReplot, noisy, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WindowPan, noisy, false)->Unit(benchmark::kMillisecond);
 
-constexpr double lineBytesPerSecond = 46080.0;
-constexpr int packetBytes = 14;
-
-InstrumentMessages::ContourSample sample(qint64 i)
-{
-    InstrumentMessages::ContourSample s;
-    s.word1 = 150000 + quint32(i % 1000);
-    s.word2 = 400000 + quint32((i * 7) % 5000);
-    s.word3 = quint32(i % 2000000);
-    return s;
-}
-
-// Lives in the instrument's thread: streams the recording at the line rate once "CS"
-// arrives, then ends it with the instrument's stop report.
-class Streamer : public QObject
-{
-public:
-    Streamer(SimulatedInstrument *sim, qint64 packets)
-        : m_sim(sim)
-        , m_packets(packets)
-        , m_tick(new QTimer(this))
-    {
-        m_tick->setTimerType(Qt::PreciseTimer);
-        m_tick->setInterval(1);
-        connect(m_tick, &QTimer::timeout, this, &Streamer::tick);
-        connect(sim, &SimulatedInstrument::commandReceived, this, [this](const QByteArray &command) {
-            if (command == "CS" && !m_tick->isActive() && sent == 0) {
-                m_clock.start();
-                m_tick->start();
-            }
-        });
-    }
-
-    std::atomic<qint64> sent{0};
-
-private:
-    void tick()
-    {
-        const qint64 due =
-            std::min(m_packets, qint64(m_clock.nsecsElapsed() * 1e-9 * lineBytesPerSecond / packetBytes));
-        QByteArray chunk;
-        for (qint64 i = sent; i < due; ++i)
-            chunk += InstrumentMessages::dataPacket(sample(i));
-        sent = due;
-        m_sim->write(chunk);
-        if (due < m_packets)
-            return;
-        m_tick->stop();
-        InstrumentMessages::ContourSample end = sample(due);
-        end.alarm = 1;
-        // An idle report after the stop report, beyond the valid x: no point of a trace.
-        InstrumentMessages::ContourSample idle = sample(0);
-        idle.word3 = 3000000;
-        m_sim->write(InstrumentMessages::dataPacket(end) + InstrumentMessages::dataPacket(idle));
-    }
-
-    SimulatedInstrument *m_sim;
-    qint64 m_packets;
-    QTimer *m_tick;
-    QElapsedTimer m_clock;
-};
-
 void WindowContourRecording(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
-    const qint64 packets = qint64(seconds * lineBytesPerSecond / packetBytes);
-    Settings &settings = Settings::instance();
-    settings.device_type = CONTOUR;
-    settings.measurement_mode = 0;
-
-    QThread instrumentThread;
-    instrumentThread.start();
-    QObject anchor;
-    anchor.moveToThread(&instrumentThread);
-    SimulatedInstrument *sim = nullptr;
-    Streamer *streamer = nullptr;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        sim = new SimulatedInstrument(SimulatedInstrument::ContourInstrument);
-        sim->open();
-        streamer = new Streamer(sim, packets);
-    }, Qt::BlockingQueuedConnection);
-    if (!sim->isOpen()) {
+    BenchSupport::StreamingInstrument instrument(seconds);
+    if (!instrument.isOpen()) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
 
     for (auto _ : state) {
-        Device device(sim->portLister());
-        QSignalSpy identified(&device, &Device::newDeviceType);
-        if (!identified.wait(10000)) {
+        Device device(instrument.sim->portLister());
+        if (!instrument.identify(device)) {
             state.SkipWithError("the instrument was not identified");
             break;
         }
-        QMetaObject::invokeMethod(sim, [sim] { sim->setIdleInterval(0); }, Qt::BlockingQueuedConnection);
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
 
         ProfileAnalysisWidget window(nullptr, nullptr, [] { return QList<DevicePort::PortCandidate>(); });
         window.resize(width, height);
@@ -238,19 +148,7 @@ void WindowContourRecording(benchmark::State &state)
         device.startTrace();
         window.onNewTrace(new DeviceDataProvider(&device), CONTOUR);
 
-        QElapsedTimer gap;
-        qint64 longestBlock = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (device.isTracing())
-                longestBlock = std::max(longestBlock, gap.elapsed());
-            gap.restart();
-        });
-        gap.start();
-        probe.start();
-
+        BenchSupport::BlockProbe probe(device);
         QElapsedTimer wall;
         wall.start();
         while (unlocked.isEmpty() && wall.elapsed() < (seconds + 60) * 1000)
@@ -261,23 +159,17 @@ void WindowContourRecording(benchmark::State &state)
             state.SkipWithError("the recording did not finish");
 
         AbstractTrace *trace = window.traces().value(0);
+        const qint64 sent = instrument.streamer->sent;
         const qint64 received = trace ? trace->rawDataSnapshot().value(0).size() : 0;
         const int drawn = trace ? window.graphHolders.value(trace->id)->mainCurve->data()->size() : 0;
-        state.counters["packets_sent"] = double(streamer->sent);
+        state.counters["packets_sent"] = double(sent);
         state.counters["points_received"] = double(received);
-        state.counters["points_lost"] = double(streamer->sent - received);
+        state.counters["points_lost"] = double(sent - received);
         state.counters["points_drawn"] = double(drawn);
-        state.counters["longest_block_ms"] = double(longestBlock);
+        state.counters["longest_block_ms"] = double(probe.longestBlock);
         if (trace)
             QFile::remove(trace->filePath());
     }
-
-    QMetaObject::invokeMethod(&anchor, [&] {
-        delete streamer;
-        delete sim;
-    }, Qt::BlockingQueuedConnection);
-    instrumentThread.quit();
-    instrumentThread.wait();
 }
 BENCHMARK(WindowContourRecording)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -295,17 +187,5 @@ void printRatios(const BenchSupport::TimesReporter &reporter)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The windows' timers and the parsers' traces would otherwise time the terminal.
-    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    BenchSupport::ScratchHome home;
-    if (!home.isValid())
-        return 1;
-    QApplication app(argc, argv);
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
-    printRatios(reporter);
-    return result;
+    return BenchSupport::runInApplication(argc, argv, {{}, printRatios, {}});
 }
