@@ -4,16 +4,15 @@
 // the same two curves.
 
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
 #include "ContourAnalysisWidget.h"
 #include "ContourTrace.h"
 #include "Measurement.h"
 #include "MeasurementsManager.h"
 #include "Plot.h"
 #include "Settings.h"
+#include "WindowBenchSupport.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -199,20 +198,8 @@ BENCHMARK(WheelStepXOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(MiddlePanStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecalcAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
-
-int main(int argc, char **argv)
+void printRatios(const BenchSupport::TimesReporter &reporter)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    BenchSupport::ScratchHome home;
-    if (!home.isValid())
-        return 1;
-    QApplication app(argc, argv);
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
     const double bare = reporter.time("BareReplot/whole");
     const double bareZoomed = reporter.time("BareReplot/zoomed");
     if (bare > 0 && bareZoomed > 0)
@@ -225,5 +212,11 @@ int main(int argc, char **argv)
     }
     std::cout << "recalcAllMeasurements with " << toolCount << " tools: " << reporter.time("RecalcAll/iterations:5")
               << " ms\n";
-    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchSupport::runInApplication(argc, argv, {{}, printRatios, {}});
 }

@@ -14,7 +14,6 @@
 // It writes settings, logs and the recorded trace under the working directory and a
 // temporary home: run it from a scratch folder.
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
 #include "Device.h"
 #include "DeviceDataProvider.h"
 #include "LineRateRecording.h"
@@ -23,15 +22,15 @@
 #include "ProfileTrace.h"
 #include "Settings.h"
 #include "TraceGraphsHolder.h"
+#include "WindowBenchSupport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
-
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -89,12 +88,20 @@ void WindowPan(benchmark::State &state, bool contour)
     QCustomPlot *plot = loaded.plot;
     const QCPRange start = plot->xAxis->range();
     const double step = start.size() / 200;
+    // A long curve's histogram and material ratio are counted on a worker: the GUI
+    // thread's share is timed, and the results it drew are counted.
+    int results = 0;
+    for (TraceGraphsHolder *holder : qAsConst(loaded.window.graphHolders))
+        QObject::connect(holder, &TraceGraphsHolder::paramPlotsReady, [&results] { ++results; });
     int i = 0;
     for (auto _ : state) {
         // A drag moves the range and replots; the parameter plots follow.
         plot->xAxis->moveRange(++i % 2 ? step : -step);
         plot->replot(QCustomPlot::rpQueuedRefresh);
+        // What the step queued: the parameter plots' results and replots.
+        QCoreApplication::processEvents();
     }
+    state.counters["param_plot_results"] = results;
 }
 
 // The same curve on a plain plot of the same size.
@@ -108,8 +115,10 @@ void PlainReplot(benchmark::State &state, bool contour)
     curve->setData(t[0], t[1]);
     plot.rescaleAxes();
     plot.replot();
-    for (auto _ : state)
+    for (auto _ : state) {
         plot.replot(QCustomPlot::rpQueuedRefresh);
+        QCoreApplication::processEvents();
+    }
 }
 
 BENCHMARK_CAPTURE(PlainReplot, contour, true)->Unit(benchmark::kMillisecond);
@@ -188,17 +197,5 @@ void printRatios(const BenchSupport::TimesReporter &reporter)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The windows' timers and the parsers' traces would otherwise time the terminal.
-    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    BenchSupport::ScratchHome home;
-    if (!home.isValid())
-        return 1;
-    QApplication app(argc, argv);
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
-    printRatios(reporter);
-    return result;
+    return BenchSupport::runInApplication(argc, argv, {{}, printRatios, {}});
 }

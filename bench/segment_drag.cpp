@@ -5,17 +5,16 @@
 // the nearest-point search and the hit test answer as.
 
 #include "AdaptiveCurve.h"
-#include "NearestCurve.h"
-#include "BenchSupport.h"
 #include "Measurement.h"
+#include "NearestCurve.h"
 #include "Plot.h"
 #include "PlotSegmentSelection.h"
 #include "ReperPoint.h"
 #include "ReperPointController.h"
+#include "WindowBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QtMath>
 
@@ -94,10 +93,14 @@ struct Scene
     std::unique_ptr<SnapPoints> points;
 };
 
+// Made in the application, gone before it.
+std::unique_ptr<Scene> theScene;
+
 Scene &scene()
 {
-    static Scene s;
-    return s;
+    if (!theScene)
+        theScene = std::make_unique<Scene>();
+    return *theScene;
 }
 
 void PlainReplot(benchmark::State &state)
@@ -176,28 +179,22 @@ BENCHMARK(LibraryHitTestZoomed)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReplot)->Unit(benchmark::kMillisecond);
 BENCHMARK(DragMove)->Unit(benchmark::kMillisecond);
 
+void printRatios(const BenchSupport::TimesReporter &reporter)
+{
+    const double plain = reporter.time("PlainReplot");
+    const double move = reporter.time("DragMove");
+    if (plain <= 0 || move <= 0)
+        return;
+    std::cout << "drag move / plain replot time " << move / plain << " (target at most 2)\n";
+    for (const char *part : {"SelectedRangeReplot", "NearestPoint", "MarkerHitTest", "MarkerHitTestZoomed"})
+        std::cout << "  " << part << " / plain replot time " << reporter.time(part) / plain << "\n";
+    for (const char *part : {"NearestPointByScan", "LibraryHitTest", "LibraryHitTestZoomed"})
+        std::cout << "  before, " << part << " / plain replot time " << reporter.time(part) / plain << "\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
-    scene();
-
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
-    const double plain = reporter.time("PlainReplot");
-    const double move = reporter.time("DragMove");
-    if (plain > 0 && move > 0) {
-        std::cout << "drag move / plain replot time " << move / plain << " (target at most 2)\n";
-        for (const char *part : {"SelectedRangeReplot", "NearestPoint", "MarkerHitTest", "MarkerHitTestZoomed"})
-            std::cout << "  " << part << " / plain replot time " << reporter.time(part) / plain
-                      << "\n";
-        for (const char *part : {"NearestPointByScan", "LibraryHitTest", "LibraryHitTestZoomed"})
-            std::cout << "  before, " << part << " / plain replot time "
-                      << reporter.time(part) / plain << "\n";
-    }
-    return result;
+    return BenchSupport::runInApplication(argc, argv, {[] { scene(); }, printRatios, [] { theScene.reset(); }});
 }

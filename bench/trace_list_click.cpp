@@ -3,13 +3,12 @@
 // graphs, the parameter panel) until the window is idle again, and how many replots of
 // the profile plot it causes; against one plain replot of that plot in the same run.
 
-#include "BenchSupport.h"
 #include "DeviceSignalMediator.h"
 #include "ProfileAnalysisWidget.h"
 #include "ProfileTrace.h"
 #include "TraceList.h"
+#include "WindowBenchSupport.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <qcustomplot.h>
@@ -84,22 +83,19 @@ void PlainReplot(benchmark::State &state)
 BENCHMARK(ClickAnotherTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainReplot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
-
-int main(int argc, char **argv)
+void printRatio(const BenchSupport::TimesReporter &reporter)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
-    theWindow = std::make_unique<Window>();
-
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
     const double click = reporter.time("ClickAnotherTrace/real_time");
     const double replot = reporter.time("PlainReplot/real_time");
     if (click > 0 && replot > 0)
         std::cout << "click / plain replot time " << click / replot << " (target: one replot, under 100 ms)\n";
-    theWindow.reset();
-    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchSupport::runInApplication(argc, argv,
+                                          {[] { theWindow = std::make_unique<Window>(); }, printRatio,
+                                           [] { theWindow.reset(); }});
 }

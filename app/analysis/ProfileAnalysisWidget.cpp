@@ -685,6 +685,13 @@ void ProfileAnalysisWidget::updateDownerPoint()
     Settings::instance().downer_point_y = Algos::minZ(traces().toVector());
 }
 
+TraceGraphsHolder *ProfileAnalysisWidget::newHolder(AbstractTrace *trace)
+{
+    auto *holder = new TraceGraphsHolder(trace, plotMain, plotHist, plotRMR);
+    connect(holder, &TraceGraphsHolder::paramPlotsReady, this, &ProfileAnalysisWidget::paramPlotsDrawn);
+    return holder;
+}
+
 void ProfileAnalysisWidget::rebuildHolders()
 {
     // The trace a reading still fills is drawn as its points come.
@@ -749,7 +756,7 @@ void ProfileAnalysisWidget::dataReadStarted()
     // Filters must not be rebuilt under a reading.
     setFilterWidgetsEnabled(false);
 
-    auto *holder = new TraceGraphsHolder(trace, plotMain, plotHist, plotRMR);
+    auto *holder = newHolder(trace);
     graphHolders.insert(trace->id, holder);
     holder->setUnit(axisUnitName(), false);
     reading = true;
@@ -816,7 +823,7 @@ void ProfileAnalysisWidget::dataReadFinished()
     if (profile && (trace->type == PROFILE || trace->type == PROFILE_MINI)) {
         for (ProfileTrace *additional : qAsConst(profile->additionalTraces)) {
             additional->applyPostProcessing();
-            auto *holder = new TraceGraphsHolder(additional, plotMain, plotHist, plotRMR);
+            auto *holder = newHolder(additional);
             graphHolders.insert(additional->id, holder);
             holder->setUnit(axisUnitName(), false);
             calculateAllGraphs(holder, points, rLine, rFit);
@@ -909,7 +916,7 @@ void ProfileAnalysisWidget::addTrace(AbstractTrace *trace)
 {
     if (!trace)
         return;
-    auto *holder = new TraceGraphsHolder(trace, plotMain, plotHist, plotRMR);
+    auto *holder = newHolder(trace);
     graphHolders.insert(trace->id, holder);
     holder->setUnit(axisUnitName(), false);
     ui->traceList->addMainTrace(trace);
@@ -934,7 +941,7 @@ void ProfileAnalysisWidget::addTraceFromData(TData data)
         trace->recalculate();
         trace->initPostProcessors();
     }
-    auto *holder = new TraceGraphsHolder(trace, plotMain, plotHist, plotRMR);
+    auto *holder = newHolder(trace);
     graphHolders.insert(trace->id, holder);
     holder->setUnit(axisUnitName(), false);
     ui->traceList->addMainTrace(trace);
@@ -981,9 +988,10 @@ void ProfileAnalysisWidget::recalcParamPlots()
     for (TraceGraphsHolder *holder : qAsConst(graphHolders)) {
         if (holder->trace == busy)
             continue;
-        // A replot that only restyles (a selection) keeps the plots' data.
+        // A replot that only restyles (a selection) keeps the plots' data; a long curve
+        // is counted on a worker and drawn by paramPlotsDrawn.
         if (holder->mainCurve->visible())
-            holder->recalcParamPlots();
+            holder->requestParamPlots();
         // Every change of a trace's data rebuilds its curve where it happens; here only
         // the flags of the tool bar can still differ from what a curve shows.
         if (holder->rLineEnabled != rLine || holder->rFitEnabled != rFit)
@@ -994,6 +1002,15 @@ void ProfileAnalysisWidget::recalcParamPlots()
     plotHist->replot();
     plotRMR->xAxis->rescale(true);
     plotRMR->replot();
+}
+
+void ProfileAnalysisWidget::paramPlotsDrawn()
+{
+    // Several holders' workers may end in one go: the plots are drawn once after them.
+    plotHist->xAxis->rescale(true);
+    plotHist->replot(QCustomPlot::rpQueuedReplot);
+    plotRMR->xAxis->rescale(true);
+    plotRMR->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ProfileAnalysisWidget::onMaterialRatioClick(QMouseEvent *event)

@@ -138,6 +138,9 @@ private:
     void resetScale(bool appendedOnly);
     void updateDownerPoint();
     void rebuildHolders();
+    TraceGraphsHolder *newHolder(AbstractTrace *trace);
+    // A worker's histogram and material ratio are on their graphs.
+    void paramPlotsDrawn();
     // Saves a trace file; on failure tells the user with the path and returns false.
     bool saveTraceFile(DataSaveFormat format, const QString &path, AbstractTrace *trace);
     // The chain, parameters and file of a recorded trace after its cut-off changed.

@@ -10,6 +10,8 @@
 #include "XAxisMarker.h"
 
 #include <QDebug>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +80,7 @@ TraceGraphsHolder::TraceGraphsHolder(AbstractTrace *trace, QCustomPlot *profileP
     connect(mainCurve, SIGNAL(selectionChanged(const QCPDataSelection &)), this,
             SLOT(graphSelectionChanged(QCPDataSelection)));
     mainCurve->setSelectable(QCP::stDataRange);
+    connect(&paramPlotsWatcher, &QFutureWatcherBase::finished, this, &TraceGraphsHolder::onParamPlotsJobDone);
 }
 
 TraceGraphsHolder::~TraceGraphsHolder()
@@ -139,7 +142,6 @@ void TraceGraphsHolder::rebuildData(bool rLine, bool rFit)
     }
 
     setCurvePoints();
-    segmentsOfPoints = -1;
     ++dataVersion;
 }
 
@@ -324,77 +326,157 @@ void TraceGraphsHolder::cropToSelection()
     rebuildData(rLineEnabled, rFitEnabled);
 }
 
-void TraceGraphsHolder::updateSegments()
+TraceGraphsHolder::ParamPlotsKey TraceGraphsHolder::currentParamPlotsKey() const
 {
-    const QSharedPointer<QCPCurveDataContainer> data = mainCurve->data();
-    const int n = data->size();
-    if (segmentsOfPoints == n)
-        return;
-    segmentsOfPoints = n;
-    QVector<std::pair<double, double>> segments;
-    if (n >= 3) {
-        segments.reserve(n - 2);
-        auto it = data->constBegin();
-        for (int i = 0; i + 2 < n; ++i, ++it) {
-            const auto next = it + 1;
-            segments.append({it->value, std::abs((it->value + next->value) * (next->key - it->key) / 2)});
-        }
-    }
-    std::sort(segments.begin(), segments.end(),
-              [](const std::pair<double, double> &l, const std::pair<double, double> &r) { return l.first < r.first; });
-    const int m = segments.size();
-    segmentHeights.resize(m);
-    areaFrom.resize(m + 1);
-    areaFrom[m] = 0;
-    for (int j = m - 1; j >= 0; --j) {
-        segmentHeights[j] = segments[j].first;
-        areaFrom[j] = areaFrom[j + 1] + segments[j].second;
-    }
+    return {dataVersion, histogramDensity, unitFactor, plots[0]->xAxis->range(), plots[0]->yAxis->range()};
 }
 
-bool TraceGraphsHolder::recalcParamPlots()
+TraceGraphsHolder::ParamPlotsJob TraceGraphsHolder::paramPlotsJob(const ParamPlotsKey &key) const
 {
-    const QCPRange xRange = plots[0]->xAxis->range();
-    const QCPRange yRange = plots[0]->yAxis->range();
-    const ParamPlotsKey key{dataVersion, mainCurve->data()->size(), histogramDensity, unitFactor, xRange, yRange};
-    if (key == paramPlotsKey)
-        return false;
-    paramPlotsKey = key;
-    materialRatio.clear();
-    materialRatioLevels.clear();
+    ParamPlotsJob job{key, xValues, yValues, {}, {}};
+    if (segmentsVersion == dataVersion) {
+        job.segmentHeights = segmentHeights;
+        job.areaFrom = areaFrom;
+    }
+    return job;
+}
 
-    const TData h = Algos::histogramInRect(TData{xValues, yValues}, histogramDensity,
-                                           {xRange.lower, xRange.upper}, {yRange.lower, yRange.upper});
+TraceGraphsHolder::ParamPlotsResult TraceGraphsHolder::computeParamPlots(const ParamPlotsJob &job)
+{
+    ParamPlotsResult r;
+    r.key = job.key;
+    const QCPRange &xRange = job.key.xRange;
+    const QCPRange &yRange = job.key.yRange;
+    r.histogram = Algos::histogramInRect(TData{job.x, job.y}, job.key.density, {xRange.lower, xRange.upper},
+                                         {yRange.lower, yRange.upper});
 
-    updateSegments();
-    materialRatio.resize(100);
-    materialRatioLevels.resize(100);
+    r.segmentHeights = job.segmentHeights;
+    r.areaFrom = job.areaFrom;
+    const int n = std::min(job.x.size(), job.y.size());
+    if (r.areaFrom.isEmpty()) {
+        QVector<std::pair<double, double>> segments;
+        if (n >= 3) {
+            segments.reserve(n - 2);
+            for (int i = 0; i + 2 < n; ++i)
+                segments.append({job.y[i], std::abs((job.y[i] + job.y[i + 1]) * (job.x[i + 1] - job.x[i]) / 2)});
+        }
+        std::sort(segments.begin(), segments.end(),
+                  [](const std::pair<double, double> &l, const std::pair<double, double> &rr) {
+                      return l.first < rr.first;
+                  });
+        const int m = segments.size();
+        r.segmentHeights.resize(m);
+        r.areaFrom.resize(m + 1);
+        r.areaFrom[m] = 0;
+        for (int j = m - 1; j >= 0; --j) {
+            r.segmentHeights[j] = segments[j].first;
+            r.areaFrom[j] = r.areaFrom[j + 1] + segments[j].second;
+        }
+    }
+
+    r.ratio.resize(100);
+    r.levels.resize(100);
     const double step = (yRange.upper - yRange.lower) / 100;
     double values[100];
     double max = 0;
     for (int i = 0; i < 100; ++i) {
         const double level = yRange.lower + i * step;
-        const int j = int(std::upper_bound(segmentHeights.cbegin(), segmentHeights.cend(), level)
-                          - segmentHeights.cbegin());
-        values[i] = areaFrom[j];
-        materialRatioLevels[i] = level;
+        const int j = int(std::upper_bound(r.segmentHeights.cbegin(), r.segmentHeights.cend(), level)
+                          - r.segmentHeights.cbegin());
+        values[i] = r.areaFrom[j];
+        r.levels[i] = level;
         if (values[i] > max)
             max = values[i];
     }
     for (int i = 0; i < 100; ++i)
-        materialRatio[i] = values[i] / max * 100;
+        r.ratio[i] = values[i] / max * 100;
+    return r;
+}
 
+void TraceGraphsHolder::applyParamPlots(const ParamPlotsResult &r)
+{
+    // Segments of older data are no use any more.
+    if (r.key.dataVersion == dataVersion) {
+        segmentHeights = r.segmentHeights;
+        areaFrom = r.areaFrom;
+        segmentsVersion = dataVersion;
+    }
+    materialRatio = r.ratio;
+    materialRatioLevels = r.levels;
+    const TData &h = r.histogram;
     if (h.size() == 2) {
         histogramGraph->setData(h[0], h[1]);
         if (isProfileType(trace->type)) {
             TData stored = h;
             for (double &level : stored[0])
-                level /= unitFactor;
+                level /= r.key.unitFactor;
             static_cast<ProfileTrace *>(trace)->histogram = stored;
         }
     }
     histogramGraph->setPen(Qt::NoPen);
     histogramGraph->setBrush(QBrush(QColor(10, 140, 70, 160), Qt::SolidPattern));
     materialRatioGraph->setData(materialRatioLevels, materialRatio, true);
+}
+
+bool TraceGraphsHolder::recalcParamPlots()
+{
+    const ParamPlotsKey key = currentParamPlotsKey();
+    wantedKey = key;
+    if (key == shownKey)
+        return false;
+    applyParamPlots(computeParamPlots(paramPlotsJob(key)));
+    shownKey = key;
     return true;
+}
+
+bool TraceGraphsHolder::requestParamPlots()
+{
+    if (xValues.size() <= workerPoints)
+        return recalcParamPlots();
+    const ParamPlotsKey key = currentParamPlotsKey();
+    wantedKey = key;
+    if (key == shownKey)
+        return false;
+    // A running worker is followed by one for the latest ranges.
+    if (!paramPlotsRunning)
+        startParamPlotsJob(key);
+    return false;
+}
+
+namespace {
+
+// Apart from the global pool, which the readings' workers use.
+QThreadPool &paramPlotsPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace
+
+void TraceGraphsHolder::startParamPlotsJob(const ParamPlotsKey &key)
+{
+    paramPlotsRunning = true;
+    paramPlotsWatcher.setFuture(QtConcurrent::run(&paramPlotsPool(), &TraceGraphsHolder::computeParamPlots,
+                                                  paramPlotsJob(key)));
+}
+
+void TraceGraphsHolder::onParamPlotsJobDone()
+{
+    paramPlotsRunning = false;
+    const ParamPlotsResult result = paramPlotsWatcher.result();
+    if (result.key == wantedKey) {
+        applyParamPlots(result);
+        shownKey = result.key;
+        emit paramPlotsReady();
+        return;
+    }
+    // The plot moved meanwhile: the segments are kept, the latest ranges counted.
+    if (result.key.dataVersion == dataVersion && segmentsVersion != dataVersion) {
+        segmentHeights = result.segmentHeights;
+        areaFrom = result.areaFrom;
+        segmentsVersion = dataVersion;
+    }
+    if (!(wantedKey == shownKey))
+        startParamPlotsJob(wantedKey);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Types.h"
+
 #include <qcustomplot.h>
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QVector>
 
@@ -38,6 +41,15 @@ public:
     // Histogram and material ratio of what the profile plot shows; false, touching
     // nothing, when neither the curve nor the plot's ranges changed since the last time.
     bool recalcParamPlots();
+    // The same for the window's replots: a long curve is counted on a worker thread and
+    // its result set on this one (paramPlotsReady), the latest ranges winning; a short
+    // one at once. True when the graphs changed already.
+    bool requestParamPlots();
+    // Whether a worker still counts this holder's parameter plots.
+    bool paramPlotsPending() const { return paramPlotsRunning; }
+
+    // Curves of more points than this are counted on a worker.
+    static constexpr int workerPoints = 50000;
 
     AbstractTrace *trace;
     QVector<QCustomPlot *> plots;
@@ -62,38 +74,70 @@ public:
     bool rLineEnabled = false;
     bool selected = false;
 
+signals:
+    // A worker's histogram and material ratio are now on the graphs.
+    void paramPlotsReady();
+
 public slots:
     void graphSelectionChanged(QCPDataSelection selection);
 
 private:
-    // The curve's segments sorted by height with the area of each and all after it; they
-    // depend on the curve data only, so a pan or zoom reuses them.
-    void updateSegments();
     // Puts xValues/yValues on the curve, written over the points it already holds.
     void setCurvePoints();
 
+    // The curve's segments sorted by height with the area of each and all after it
+    // (areaFrom[j]: area of segments j and up; one entry more); they depend on the curve
+    // data only, so a pan or zoom reuses them.
     QVector<double> segmentHeights;
-    QVector<double> areaFrom; // areaFrom[j]: area of segments j and up; one entry more
-    int segmentsOfPoints = -1; // curve point count the segments were made for
+    QVector<double> areaFrom;
 
-    // What the parameter plots were last computed from: a replot that only restyles
-    // (a selection, a pen) leaves them as they are.
+    // What the parameter plots are computed from: a replot that only restyles (a
+    // selection, a pen) leaves them as they are.
     struct ParamPlotsKey
     {
         int dataVersion = -1;
-        int curvePoints = -1;
         int density = -1;
         double unitFactor = 0;
         QCPRange xRange;
         QCPRange yRange;
         bool operator==(const ParamPlotsKey &o) const
         {
-            return dataVersion == o.dataVersion && curvePoints == o.curvePoints && density == o.density
+            return dataVersion == o.dataVersion && density == o.density
                 && unitFactor == o.unitFactor && xRange == o.xRange && yRange == o.yRange;
         }
     };
-    ParamPlotsKey paramPlotsKey;
+    // Everything one computation of the parameter plots needs, by value: a worker never
+    // touches the holder, the trace or the plots.
+    struct ParamPlotsJob
+    {
+        ParamPlotsKey key;
+        QVector<double> x;
+        QVector<double> y;
+        QVector<double> segmentHeights; // empty: made by the job
+        QVector<double> areaFrom;
+    };
+    struct ParamPlotsResult
+    {
+        ParamPlotsKey key;
+        TData histogram;
+        QVector<double> levels;
+        QVector<double> ratio;
+        QVector<double> segmentHeights;
+        QVector<double> areaFrom;
+    };
+    ParamPlotsKey currentParamPlotsKey() const;
+    ParamPlotsJob paramPlotsJob(const ParamPlotsKey &key) const;
+    static ParamPlotsResult computeParamPlots(const ParamPlotsJob &job);
+    void applyParamPlots(const ParamPlotsResult &result);
+    void startParamPlotsJob(const ParamPlotsKey &key);
+    void onParamPlotsJobDone();
+
+    ParamPlotsKey shownKey; // what the graphs show
+    ParamPlotsKey wantedKey; // what the plot asked for last
     int dataVersion = 0; // counts the rebuilds of xValues/yValues
+    int segmentsVersion = -1; // dataVersion the segments were made for
+    bool paramPlotsRunning = false;
+    QFutureWatcher<ParamPlotsResult> paramPlotsWatcher;
 };
 
 Q_DECLARE_METATYPE(TraceGraphsHolder *)

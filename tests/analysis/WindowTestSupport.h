@@ -135,20 +135,30 @@ inline void answerFileDialog(const QString &path, QStringList *captions = nullpt
     answerFileDialogs({path}, captions);
 }
 
+// The dialog as a message box, its title and text kept; null, the dialog closed, when
+// it is something else.
+inline QMessageBox *expectMessageBox(QWidget *w, QStringList *texts)
+{
+    auto *box = qobject_cast<QMessageBox *>(w);
+    if (!box) {
+        qWarning() << "expected a message box, found" << w;
+        w->close();
+        return nullptr;
+    }
+    if (texts)
+        *texts << box->windowTitle() << box->text();
+    return box;
+}
+
 // Answers the next message boxes, one button each; keeps their titles and texts.
 inline void answerMessageBoxes(const QList<QMessageBox::StandardButton> &buttons, QStringList *texts = nullptr)
 {
     if (buttons.isEmpty())
         return;
     onNextDialog([buttons, texts](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box) {
-            qWarning() << "expected a message box, found" << w;
-            w->close();
+        QMessageBox *box = expectMessageBox(w, texts);
+        if (!box)
             return;
-        }
-        if (texts)
-            *texts << box->windowTitle() << box->text();
         answerMessageBoxes(buttons.mid(1), texts);
         if (QAbstractButton *b = box->button(buttons.first()))
             b->click();
@@ -162,14 +172,9 @@ inline void answerMessageBox(QMessageBox::StandardButton button, QStringList *te
                              bool tickCheckBox = false)
 {
     onNextDialog([button, texts, tickCheckBox](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box) {
-            qWarning() << "expected a message box, found" << w;
-            w->close();
+        QMessageBox *box = expectMessageBox(w, texts);
+        if (!box)
             return;
-        }
-        if (texts)
-            *texts << box->windowTitle() << box->text();
         if (tickCheckBox && box->checkBox())
             box->checkBox()->setChecked(true);
         if (QAbstractButton *b = box->button(button))

@@ -8,6 +8,8 @@
 #include "TraceGraphsHolder.h"
 #include "XAxisMarker.h"
 
+#include <QSignalSpy>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -72,6 +74,8 @@ private slots:
     void levelPickedOnlyWhenNearerInBoth();
     void materialRatioAndHistogramOfTheView();
     void twoPointsGiveNoMaterialRatioLine();
+    void longCurveIsCountedOnAWorker();
+    void holderDeletedWhileAWorkerCounts();
     void destructorTakesEverythingOffThePlots();
 };
 
@@ -366,6 +370,78 @@ void TestTraceGraphsHolder::materialRatioAndHistogramOfTheView()
     holder.histogramDensity = 20;
     holder.recalcParamPlots();
     QCOMPARE(holder.histogramGraph->data()->size(), rows + 10);
+}
+
+void TestTraceGraphsHolder::longCurveIsCountedOnAWorker()
+{
+    // Past the worker's size, and the same table counted at once by a twin holder.
+    const int n = TraceGraphsHolder::workerPoints + 1000;
+    QVector<double> x(n), z(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = i * 0.5;
+        z[i] = 10 + 5 * std::sin(i / 40.0) + 0.3 * std::sin(i * 1.7);
+    }
+    auto trace = profileTrace(x, z);
+    auto twinTrace = profileTrace(x, z);
+    Plots p, q;
+    TraceGraphsHolder holder(trace.get(), &p.main, &p.hist, &p.rmr);
+    TraceGraphsHolder twin(twinTrace.get(), &q.main, &q.hist, &q.rmr);
+    holder.rebuildData(false, false);
+    twin.rebuildData(false, false);
+    QSignalSpy ready(&holder, &TraceGraphsHolder::paramPlotsReady);
+
+    // Panned while the worker counts: the graphs end at the last view, drawn once for it.
+    p.main.xAxis->setRange(1000, 9000);
+    p.main.yAxis->setRange(4, 16);
+    QVERIFY(!holder.requestParamPlots());
+    QVERIFY(holder.paramPlotsPending());
+    p.main.xAxis->setRange(2000, 12000);
+    p.main.yAxis->setRange(5, 15);
+    QVERIFY(!holder.requestParamPlots());
+    QTRY_VERIFY(!holder.paramPlotsPending());
+    QVERIFY(ready.count() >= 1);
+    // Nothing moved since: nothing to count.
+    QVERIFY(!holder.requestParamPlots());
+    QVERIFY(!holder.paramPlotsPending());
+
+    q.main.xAxis->setRange(2000, 12000);
+    q.main.yAxis->setRange(5, 15);
+    QVERIFY(twin.recalcParamPlots());
+    QCOMPARE(holder.materialRatio, twin.materialRatio);
+    QCOMPARE(holder.materialRatioLevels, twin.materialRatioLevels);
+    QCOMPARE(trace->histogram, twinTrace->histogram);
+    QCOMPARE(holder.histogramGraph->data()->size(), twin.histogramGraph->data()->size());
+}
+
+void TestTraceGraphsHolder::holderDeletedWhileAWorkerCounts()
+{
+    const int n = 4 * TraceGraphsHolder::workerPoints;
+    QVector<double> x(n), z(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = i * 0.5;
+        z[i] = std::sin(i / 30.0);
+    }
+    auto trace = profileTrace(x, z);
+    Plots p;
+    auto holder = std::make_unique<TraceGraphsHolder>(trace.get(), &p.main, &p.hist, &p.rmr);
+    holder->rebuildData(false, false);
+    p.main.rescaleAxes();
+    holder->requestParamPlots();
+    QVERIFY(holder->paramPlotsPending());
+    // The trace goes with it, as a deleted trace's holder does.
+    holder.reset();
+    trace.reset();
+    QCOMPARE(p.hist.graphCount(), 0);
+    QCOMPARE(p.rmr.graphCount(), 0);
+
+    // The worker's end finds nothing to write to; the plots serve the next trace.
+    auto next = profileTrace(x, z);
+    TraceGraphsHolder again(next.get(), &p.main, &p.hist, &p.rmr);
+    again.rebuildData(false, false);
+    again.requestParamPlots();
+    QTRY_VERIFY(!again.paramPlotsPending());
+    QCOMPARE(again.materialRatioGraph->data()->size(), 100);
+    p.main.replot();
 }
 
 void TestTraceGraphsHolder::twoPointsGiveNoMaterialRatioLine()

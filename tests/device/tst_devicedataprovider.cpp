@@ -2,6 +2,7 @@
 #include "Device.h"
 #include "DeviceDataProvider.h"
 #include "ProfileTrace.h"
+#include "QuietDevice.h"
 #include "RecordingWindow.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
@@ -17,25 +18,6 @@ namespace {
 
 using Batch = RecordingWindow::Batch;
 using Window = RecordingWindow;
-
-// A device on an instrument that never answers, so that every point is one the test
-// emits itself; recordings start on the open port as the contour instrument's do.
-struct QuietDevice
-{
-    QuietDevice()
-        : sim(SimulatedInstrument::ContourInstrument)
-    {
-        sim.setIdentificationReply(QByteArray());
-        sim.setIdleInterval(0);
-        opened = sim.open();
-        device = std::make_unique<Device>(sim.portLister());
-        opened = opened && QTest::qWaitFor([&] { return device->isPortOpen(); }, 5000);
-    }
-
-    SimulatedInstrument sim;
-    std::unique_ptr<Device> device;
-    bool opened = false;
-};
 
 ContourData contour(int x, int consoleHeight, int probeHeight, int batch = 8)
 {

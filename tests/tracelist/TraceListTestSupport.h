@@ -5,6 +5,7 @@
 #include "FileDataProvider.h"
 #include "Logger.h"
 #include "ProfileTrace.h"
+#include "QuietDevice.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
 #include "ModalAnswer.h"
@@ -109,25 +110,6 @@ inline QString logText()
 {
     return QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
 }
-
-// A device on a simulated instrument that never answers: every point of a recording is
-// one the test emits itself.
-struct QuietInstrument
-{
-    QuietInstrument()
-        : sim(SimulatedInstrument::ContourInstrument)
-    {
-        sim.setIdentificationReply(QByteArray());
-        sim.setIdleInterval(0);
-        opened = sim.open();
-        device = std::make_unique<Device>(sim.portLister());
-        opened = opened && QTest::qWaitFor([&] { return device->isPortOpen(); }, 5000);
-    }
-
-    SimulatedInstrument sim;
-    std::unique_ptr<Device> device;
-    bool opened = false;
-};
 
 } // namespace TraceListTestSupport
 

@@ -378,7 +378,7 @@ void TestTraceList::recordingMainTraceIsNotDeleted()
     const QByteArray before = TestEnvironment::readFile(path);
 
     // The recording of a further additional trace, handed over as the instrument panel does.
-    QuietInstrument rig;
+    QuietDevice rig;
     QVERIFY(rig.opened);
     rig.device->startTrace();
     auto *recorded = new ProfileTrace;

@@ -287,7 +287,7 @@ void TestTraceListOperations::joiningLeavesOutARecording()
     auto *done = contourTrace(dir.filePath("done.txt"));
     list->addMainTrace(done);
 
-    QuietInstrument rig;
+    QuietDevice rig;
     QVERIFY(rig.opened);
     rig.device->startTrace();
     auto *recorded = new ContourTrace(CONTOUR);
