@@ -4,6 +4,8 @@
 // on a pseudo-terminal, driven by mouse and keys.
 
 #include "AbstractTrace.h"
+#include "DataProvider.h"
+#include "Device.h"
 #include "DeviceControlWidget.h"
 #include "InstrumentTestSetup.h"
 #include "MainWindow.h"
@@ -68,6 +70,7 @@ struct Road
 
     ~Road()
     {
+        identified.reset();
         window.reset();
         // Recordings are saved beside the program: leave nothing there for the next run.
         for (const QString &path : qAsConst(savedFiles))
@@ -86,17 +89,20 @@ struct Road
         if (!sim.open())
             return false;
         window = std::make_unique<MainWindow>(nullptr, sim.portLister());
+        identified = std::make_unique<QSignalSpy>(&panel()->device, &Device::newDeviceType);
         window->show();
         if (!QTest::qWaitForWindowActive(window.get()))
             return false;
-        return waitIdentified(expectedType);
+        return waitIdentified(expectedType, 1);
     }
 
-    bool waitIdentified(int expectedType, int timeoutMs = 8000)
+    // Waits for the count-th identification since the window opened, as the type given.
+    bool waitIdentified(int expectedType, int count, int timeoutMs = 8000)
     {
         return QTest::qWaitFor(
             [&] {
-                return Settings::instance().device_type == expectedType && panel()->isEnabled()
+                return identified->count() >= count && identified->last().first().toInt() == expectedType
+                    && Settings::instance().device_type == expectedType && panel()->isEnabled()
                     && button("startTraceButton")->isEnabled();
             },
             timeoutMs);
@@ -116,13 +122,22 @@ struct Road
     // Clicks a panel button and waits until the window has read the whole recording.
     bool record(const char *buttonName, int timeoutMs = 20000)
     {
+        int started = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(panel(), &DeviceControlWidget::newTrace, [&started] { ++started; });
         QSignalSpy unlocked(profile(), &ProfileAnalysisWidget::unlockButtons);
         QTest::mouseClick(button(buttonName), Qt::LeftButton);
         const bool done = runUntil(
-            [&] { return unlocked.count() > 0 && !profile()->reading && !panel()->isTracing(); }, timeoutMs);
+            [&] {
+                return started > 0 && unlocked.count() > 0 && !profile()->isReadingRunning()
+                    && !profile()->reading && !panel()->isTracing();
+            },
+            timeoutMs);
+        QObject::disconnect(counting);
         if (!done)
-            qWarning() << "recording not ended: unlocks" << unlocked.count() << "reading" << profile()->reading
-                       << "tracing" << panel()->isTracing() << "commands" << sim.commandTexts();
+            qWarning() << "recording not ended: started" << started << "unlocks" << unlocked.count()
+                       << "reading" << profile()->reading << "tracing" << panel()->isTracing() << "commands"
+                       << sim.commandTexts();
         for (AbstractTrace *trace : profile()->traces()) {
             if (!trace->filePath().isEmpty() && !savedFiles.contains(trace->filePath()))
                 savedFiles << trace->filePath();
@@ -191,6 +206,7 @@ struct Road
     QTemporaryDir folder;
     SimulatedInstrument sim;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QSignalSpy> identified;
     QStringList savedFiles;
 };
 

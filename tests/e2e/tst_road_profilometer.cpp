@@ -39,17 +39,6 @@ SimulatedInstrument::ProfileTraceScript sineScript(double amplitude)
     return script;
 }
 
-double leadingNumber(const QString &text)
-{
-    QString number;
-    for (QChar c : text) {
-        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            break;
-        number += c;
-    }
-    return number.toDouble();
-}
-
 QString pdfText(const QString &path)
 {
     QProcess process;
@@ -123,7 +112,7 @@ void TestRoadProfilometer::recordsSavesListsAndReports()
     QVERIFY(saved.contains("filter:800\n"));
     QVERIFY(saved.contains(QByteArray("point_count:") + QByteArray::number(periods * perPeriod)));
 
-    // Listed with its parameters: Ra within 1 % of the sine's.
+    // Listed with its parameters: Ra within 1 % of the simulated profile's.
     const double expectedRa = simulatedRa(sineSamples(periods, perPeriod, amplitudeSamples));
     QTRY_VERIFY_WITH_TIMEOUT(!road.listedValue("Ra").isEmpty(), 5000);
     const double ra = road.listedValue("Ra").toDouble();
@@ -144,9 +133,8 @@ void TestRoadProfilometer::recordsSavesListsAndReports()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(mainItem).center());
     QTRY_VERIFY_WITH_TIMEOUT(road.listedValue("Ra").contains("±"), 5000);
     const QString spread = road.listedValue("Ra");
-    QVERIFY2(spread.contains("±"), qPrintable(spread));
-    QVERIFY2(std::abs(leadingNumber(spread) - ra * 1.02) <= 0.005 * ra, qPrintable(spread));
     const QString mean = spread.section(QStringLiteral("±"), 0, 0);
+    QVERIFY2(std::abs(mean.toDouble() - ra * 1.02) <= 0.005 * ra, qPrintable(spread));
     // The main trace's file now holds both.
     QVERIFY(TestEnvironment::readFile(file.filePath()).contains("addittional_trace_count:1"));
 
