@@ -2,11 +2,14 @@
 // says so, no file is written over, and the next good input works.
 #include "ContourTrace.h"
 #include "FileRoadSupport.h"
+#include "Logger.h"
 #include "Plot.h"
 #include "ProfileTrace.h"
 #include "TraceSaver.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtMath>
@@ -106,10 +109,17 @@ class TestRoadBadInput : public QObject
 {
     Q_OBJECT
 
+public slots:
+    void opened(const QUrl &url) { openedUrls << url; }
+
 private slots:
     void badTraceFilesAreRefused_data();
     void badTraceFilesAreRefused();
     void hostileDrawingIsRefused();
+    void refusedWordTemplateLeavesTheBuiltInOne();
+
+private:
+    QList<QUrl> openedUrls;
 };
 
 void TestRoadBadInput::badTraceFilesAreRefused_data()
@@ -214,6 +224,62 @@ void TestRoadBadInput::hostileDrawingIsRefused()
     QTRY_VERIFY_WITH_TIMEOUT(visibleItems(plot) >= itemsBefore + 3, 10000);
     road.stopAnswering();
     QCOMPARE(folderContent(road.folder.path()), before);
+}
+
+void TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()
+{
+    // Templates are looked for beside the program: the road runs in a copy of this test
+    // program in a folder of its own, so no other test meets the bad template.
+    static const char childKey[] = "ARDX_TEMPLATE_ROAD_CHILD";
+    if (qEnvironmentVariableIsEmpty(childKey)) {
+        const QString folder = QDir::current().absoluteFilePath(QStringLiteral("copy"));
+        const QString program = folder + QStringLiteral("/tst_road_badinput");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/run")));
+        QFile::remove(program);
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(childKey), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(folder + QStringLiteral("/run"));
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(program, {QStringLiteral("refusedWordTemplateLeavesTheBuiltInOne")});
+        QVERIFY(child.waitForFinished(50000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
+        QVERIFY2(output.contains("PASS   : TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()"), output.right(3000).constData());
+        return;
+    }
+
+    const QString templates = QCoreApplication::applicationDirPath() + QStringLiteral("/doctemplates");
+    QVERIFY(QDir().mkpath(templates));
+    const QString bad = templates + QStringLiteral("/profile_report_template.docx");
+    const QByteArray notAZip = "PK\x03\x04 but nothing of a zip archive follows";
+    QVERIFY(TestEnvironment::writeFile(bad, notAZip));
+
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "opened");
+    FileRoad road;
+    QVERIFY(road.start());
+    QVERIFY(writeProfile(road.path("good.txt"), 3000));
+    QVERIFY(road.openFile(road.path("good.txt")));
+
+    // "Отчет" > "Сохранить" > "В формате .docx": the report is made from the built-in
+    // template; the refused one is named in the log and left as it was.
+    QStringList messages;
+    const QString report = road.path("report.docx");
+    road.fileDialogTitles.clear();
+    road.answerModals(&messages, [report](const QString &) { return report; });
+    QVERIFY(road.chooseMenu({"Отчет", "Сохранить", "В формате .docx"}));
+    road.stopAnswering();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(road.fileDialogTitles, QStringList{"Сохранить отчет"});
+    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(report)});
+    QVERIFY(TestEnvironment::readFile(report).startsWith("PK\x03\x04"));
+    QVERIFY(TestEnvironment::readFile(report).size() > 1000);
+    QCOMPARE(TestEnvironment::readFile(bad), notAZip);
+    const QString log = QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
+    QVERIFY2(log.contains(QStringLiteral("Word template %1 is not used").arg(bad)), qPrintable(log.right(2000)));
 }
 
 ARDENTIX_TEST_MAIN(TestRoadBadInput)
