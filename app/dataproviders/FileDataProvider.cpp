@@ -218,6 +218,12 @@ bool FileDataProvider::readTraceFromFile(const QString &path)
         while (!lines.atEnd() && !isBlankLine(lines.readLine()))
             ++rows;
         lines.seek(start);
+        // The writer puts the count before the rows: a header that runs to the end of the
+        // file without one was cut short, and would open as nothing without a word.
+        if (rows == 0 && lines.atEnd()) {
+            reportError(path);
+            return false;
+        }
     }
     // Room for the rows the file can really hold, whatever its count says: a full row is
     // one digit and a separator or line end per column at least. Shorter rows still read;

@@ -402,6 +402,9 @@ void TestFileDataProvider::truncatedOrHostileCountsEndInAnError_data()
         << QByteArray(profileHeader + "addittional_trace_count:1\npoint_count:1\n" + rows(1, 2) + profileHeader
                       + "point_count:900000000\n" + rows(4, 2))
         << 1 << 1;
+    // The writer puts the count before the rows: a header that runs to the end is cut short.
+    QTest::newRow("cut inside the header") << QByteArray("trace_type:PROFILE\nspeed:0.25\nfilter:800") << 0 << 0;
+    QTest::newRow("cut after the header") << QByteArray(profileHeader) << 0 << 0;
 }
 
 void TestFileDataProvider::truncatedOrHostileCountsEndInAnError()
