@@ -28,7 +28,15 @@ DialogCalibration *DialogCalibration::create(QWidget *opener)
     auto *window = new ContourAnalysisWidget(dialog, true);
     layout->addWidget(window);
     dialog->setAnalysisWidget(window);
+    connect(window, &ContourAnalysisWidget::setCurrentConsoleForAllTraces, dialog,
+            &DialogCalibration::setCurrentConsoleForAllTraces, Qt::DirectConnection);
     return dialog;
+}
+
+void DialogCalibration::setTraces(const QList<AbstractTrace *> &traces)
+{
+    if (m_widget)
+        m_widget->setTraces(traces.toVector());
 }
 
 void DialogCalibration::setAnalysisWidget(ContourAnalysisWidget *widget)

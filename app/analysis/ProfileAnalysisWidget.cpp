@@ -849,6 +849,8 @@ void ProfileAnalysisWidget::dataReadFinished()
     deviceControl->onTraceFinished();
     emit unlockButtons();
     list->selectTrace(trace->id);
+    if (Settings::instance().test_sensor_mode && isProfileType(trace->type))
+        list->addTestSensorMeasurement(static_cast<ProfileTrace *>(trace));
     deviceControl->setEnableAdditionalTraceButton(true);
 }
 
@@ -1312,8 +1314,10 @@ void ProfileAnalysisWidget::printReport(QWidget *parent, FileType fileType)
             extension = QStringLiteral(".pdf");
             break;
         }
+        const bool sensorTest = settings.test_sensor_mode;
+        const QString name = sensorTest ? QStringLiteral("№") + QString::number(list->sensorNumber()) : timeStampedName();
         QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчет"),
-                                                    settings.preferences.save_report_folder + timeStampedName(), filter);
+                                                    settings.preferences.save_report_folder + name, filter);
         if (path.isEmpty())
             return;
         settings.preferences.save_report_folder = folderOf(path);
@@ -1321,9 +1325,11 @@ void ProfileAnalysisWidget::printReport(QWidget *parent, FileType fileType)
         if (!path.endsWith(extension))
             path += extension;
 
-        const QVector<QPixmap> images = reportImages(t);
+        const QVector<QPixmap> images = sensorTest ? QVector<QPixmap>() : reportImages(t);
         bool written = false;
-        if (isProfileType(t->type))
+        if (sensorTest)
+            written = generateReport(list->testSensorReportData(), {}, path, SENSOR_TEST, fileType);
+        else if (isProfileType(t->type))
             written = generateReport(reportData(static_cast<ProfileTrace *>(t)), images, path, PROFILE_TRACE, fileType);
         else
             written = generateReport({}, images, path, CONTOUR_TRACE, fileType);
@@ -1335,5 +1341,7 @@ void ProfileAnalysisWidget::printReport(QWidget *parent, FileType fileType)
             return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (sensorTest)
+            list->nextSensorNumber();
     }
 }

@@ -24,12 +24,6 @@ void copyConsoleValues(const Settings &from, Console &to)
     to.displacement_coefficient = from.displacement_coefficient;
 }
 
-// The current console takes the six probe values of the calibration fields.
-void copyCalibrationToCurrentConsole()
-{
-    Settings &s = Settings::instance();
-    copyConsoleValues(s, s.current_console);
-}
 
 } // namespace
 
@@ -103,6 +97,7 @@ void CalibrationToolsWidget::loadValues()
     } else {
         probe = s.current_console;
     }
+    m_shown = probe;
     ui->downHeadRadiusSpinBox->setValue(probe.tool_head_radius_down);
     ui->upperHeadRadiusSpinBox->setValue(probe.tool_head_radius_up);
     ui->doubleSidedProbeHighSpinBox->setValue(probe.double_sided_probe_high);
@@ -155,23 +150,23 @@ void CalibrationToolsWidget::calibrationDataValueChangedManually(double val)
     else if (control == ui->enableGaussFilterCheckBox)
         s.is_disabled_gauss_filter = ui->enableGaussFilterCheckBox->isChecked();
     else if (control == ui->downHeadRadiusSpinBox)
-        s.tool_head_radius_down = val;
+        s.tool_head_radius_down = m_shown.tool_head_radius_down = val;
     else if (control == ui->upperHeadRadiusSpinBox)
-        s.tool_head_radius_up = val;
+        s.tool_head_radius_up = m_shown.tool_head_radius_up = val;
     else if (control == ui->doubleSidedProbeHighSpinBox)
-        s.double_sided_probe_high = val;
+        s.double_sided_probe_high = m_shown.double_sided_probe_high = val;
     else if (control == ui->needleBiasSpinBox)
-        s.needle_bias = val;
+        s.needle_bias = m_shown.needle_bias = val;
     else if (control == ui->rackPerpendicularSpinBox)
         s.rack_prpendicular = val;
     else if (control == ui->roughnessRatioSpinBox)
-        s.roughness_ratio = val;
+        s.roughness_ratio = m_shown.roughness_ratio = val;
     else if (control == ui->xAxisCompressionRatioSpinBox)
         s.x_axis_compression_ratio = val;
     else if (control == ui->yAxisCompressionRatioSpinBox)
         s.y_axis_compression_ratio = val;
     else if (control == ui->displacementCoefficientSpinBox)
-        s.displacement_coefficient = val;
+        s.displacement_coefficient = m_shown.displacement_coefficient = val;
     applyToTraces(control, val);
     emit calibrationDataChanged();
 }
@@ -207,6 +202,21 @@ void CalibrationToolsWidget::applyToTraces(QObject *control, double value)
         else if (control == ui->displacementCoefficientSpinBox)
             c->displacement_coefficient = value;
     }
+}
+
+void CalibrationToolsWidget::copyCalibrationToCurrentConsole()
+{
+    // The six probe values are saved as the panel shows them. The in-memory keys of the
+    // fields nobody edited may still hold other values than the current console's (the
+    // panel shows the console), and would otherwise go into the console unseen.
+    Settings &s = Settings::instance();
+    s.tool_head_radius_down = m_shown.tool_head_radius_down;
+    s.tool_head_radius_up = m_shown.tool_head_radius_up;
+    s.double_sided_probe_high = m_shown.double_sided_probe_high;
+    s.needle_bias = m_shown.needle_bias;
+    s.roughness_ratio = m_shown.roughness_ratio;
+    s.displacement_coefficient = m_shown.displacement_coefficient;
+    copyConsoleValues(s, s.current_console);
 }
 
 void CalibrationToolsWidget::storeAsConsole(const QString &name)

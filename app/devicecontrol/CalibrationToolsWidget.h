@@ -42,6 +42,7 @@ private:
     void hideServiceFields();
     void loadValues();
     void setRowVisible(QWidget *control, bool visible);
+    void copyCalibrationToCurrentConsole();
     void storeAsConsole(const QString &name);
     void markUploadIfChanged();
     void finishSave();
@@ -52,4 +53,6 @@ private:
     bool m_saved = true;
     QVector<AbstractTrace *> m_traces;
     Settings m_snapshot;
+    // The six probe values as the panel shows them: loaded, then edited.
+    Console m_shown;
 };

@@ -143,6 +143,7 @@ void ConsoleControllerDialog::calibrateSelectedConsole()
         }
         settings.current_console = record;
         settings.applyCurrentConsole();
+        emit calibrationRequested(traces);
     }
 }
 

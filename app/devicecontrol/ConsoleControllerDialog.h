@@ -30,6 +30,10 @@ public:
 signals:
     // A console was saved from the calibration: the traces take the current console.
     void setCurrentConsoleForAllTraces();
+    // "Откалибровать": the selected console is now current. The calibration window lives
+    // on a higher layer, so whoever opens this editor runs it, with this editor as parent
+    // and these trace copies, and relays its save as setCurrentConsoleForAllTraces.
+    void calibrationRequested(const QList<AbstractTrace *> &traces);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

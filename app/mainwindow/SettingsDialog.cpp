@@ -4,12 +4,15 @@
 
 #include "AbstractTrace.h"
 #include "ConsoleControllerDialog.h"
+#include "DetailCorrection.h"
+#include "DialogCalibration.h"
 #include "DeviceSignalMediator.h"
 #include "Logger.h"
 #include "NonLinearityTableBuilder.h"
 #include "ParamsDialog.h"
 #include "ProfileCalibrationDialog.h"
 #include "Settings.h"
+#include "TermiteDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +249,8 @@ void SettingsDialog::openConsoleControllerDialog(int mode)
     dialog->setWindowFlags(withoutHelpButton(dialog->windowFlags()));
     connect(dialog, &ConsoleControllerDialog::setCurrentConsoleForAllTraces, this,
             &SettingsDialog::setCurrentConsoleForAllTraces);
+    connect(dialog, &ConsoleControllerDialog::calibrationRequested, dialog,
+            [dialog](const QList<AbstractTrace *> &copies) { DialogCalibration::run(dialog, copies); });
     dialog->exec();
     delete dialog;
 }
@@ -268,9 +273,10 @@ void SettingsDialog::openCalibrationDialog()
     }
     if (!checkServicePassword())
         return;
-    // Opens the probe calibration window (a contour window in calibration mode on the trace
-    // copies) once it exists. When it returns, the window is deleted before
-    // loadFromSettings(): while it lives it holds the angle format forced to degrees.
+    // Deleted before the reload: while the window lives it holds the angle format forced
+    // to degrees, and OK would then store that for good.
+    DialogCalibration::run(this, traces);
+    loadFromSettings();
 }
 
 void SettingsDialog::onRaCalibrationButtonReleased()
@@ -303,12 +309,16 @@ void SettingsDialog::onChooseNonLinearityData()
 
 void SettingsDialog::openTermiteDialog()
 {
-    // Opens the raw serial terminal on mediator->device() once the terminal dialog exists.
+    // The mediator relays the profile window's instrument panel's own device.
+    TermiteDialog dialog(this, mediator ? mediator->device() : nullptr);
+    dialog.setWindowFlags(withoutHelpButton(dialog.windowFlags()));
+    dialog.exec();
 }
 
 void SettingsDialog::onDetailPositionCorrectionButtonReleased()
 {
-    // Runs the part-position correction wizard with the mediator once it exists.
+    // The wizard runs modally inside the constructor.
+    DetailCorrection correction(mediator, this);
 }
 
 void SettingsDialog::onFactoryNameChanged(const QString &text)

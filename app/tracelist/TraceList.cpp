@@ -5,6 +5,7 @@
 #include "ContourTrace.h"
 #include "Constants.h"
 #include "Logger.h"
+#include "ParamsDialog.h"
 #include "ParamsTable.h"
 #include "ProfileTrace.h"
 #include "ScopedTimer.h"
@@ -14,6 +15,7 @@
 #include "FileRevealer.h"
 #include "ProfileTransforms.h"
 #include "TraceAverager.h"
+#include "TestSensorWidget.h"
 #include "TraceUniter.h"
 #include "UniteTraceDialog.h"
 
@@ -49,14 +51,15 @@ TraceList::TraceList(QWidget *parent)
 
     connect(ui->tracesListTreeWidget, &QTreeWidget::customContextMenuRequested, this,
             &TraceList::tracesListMenuRequested);
-    // The parameter table's menu opens the displayed-parameters dialog once that dialog
-    // exists below the main window.
+    connect(ui->paramsListTreeWidget, &QTreeWidget::customContextMenuRequested, this,
+            &TraceList::paramsListMenuRequested);
     connect(ui->tracesListTreeWidget, &QTreeWidget::itemSelectionChanged, this,
             &TraceList::tracesListItemSelectionChanged);
     connect(ui->tracesListTreeWidget, &QTreeWidget::itemChanged, this,
             &TraceList::tracesListItemChanged);
     connect(ui->filterComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TraceList::onFilterChanged);
+    updateTestSensorMode();
 }
 
 TraceList::~TraceList()
@@ -332,7 +335,8 @@ void TraceList::recalculateAllParams()
     if (traces.isEmpty())
         return;
     const ScopedTimer timer(QStringLiteral("TraceList::recalculateAllParams (пересчёт всех трасс)"));
-    // The sensor test panel checks the current trace here first, once it exists.
+    if (Settings::instance().test_sensor_mode)
+        ui->testSensorWidget->checkTrace(dynamic_cast<ProfileTrace *>(currentTrace));
     for (auto it = traces.cbegin(); it != traces.cend(); ++it) {
         auto *trace = dynamic_cast<ProfileTrace *>(it.value());
         if (!trace || !isProfileType(trace->type))
@@ -377,7 +381,54 @@ void TraceList::medianStateChanged(bool enabled, int value)
 void TraceList::onSettingsChanged()
 {
     recalculateAllParams();
-    // The sensor test panel takes the tree's place in the sensor-test mode once it exists.
+    updateTestSensorMode();
+}
+
+void TraceList::updateTestSensorMode()
+{
+    const bool sensorTest = Settings::instance().test_sensor_mode;
+    ui->testSensorWidget->setVisible(sensorTest);
+    ui->tracesListTreeWidget->setVisible(!sensorTest);
+}
+
+void TraceList::addTestSensorMeasurement(ProfileTrace *trace)
+{
+    ui->testSensorWidget->checkTrace(trace);
+}
+
+QMap<QString, QString> TraceList::testSensorReportData() const
+{
+    return ui->testSensorWidget->reportData();
+}
+
+int TraceList::sensorNumber() const
+{
+    return Settings::instance().test_sensor_mode ? ui->testSensorWidget->sensorNumber() : -1;
+}
+
+void TraceList::nextSensorNumber()
+{
+    if (Settings::instance().test_sensor_mode)
+        ui->testSensorWidget->incrementSensorNumber();
+}
+
+void TraceList::paramsListMenuRequested(QPoint pos)
+{
+    if (!ui->paramsListTreeWidget->itemAt(pos))
+        return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Отображённые параметры"), this, &TraceList::openParamsDialog);
+    menu.exec(ui->paramsListTreeWidget->viewport()->mapToGlobal(pos));
+    recalculateAllParams();
+    updateTestSensorMode();
+}
+
+void TraceList::openParamsDialog()
+{
+    auto *dialog = new ParamsDialog(this);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->exec();
+    delete dialog;
 }
 
 void TraceList::removeTrace(AbstractTrace *trace, bool rewriteMainFile)

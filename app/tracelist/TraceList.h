@@ -75,6 +75,15 @@ public:
     // additional trace belongs to its main trace, whose file holds it).
     bool isInUse(const AbstractTrace *trace) const;
 
+    // Sensor-test mode: the sensor test panel in place of the tree of traces.
+    void updateTestSensorMode();
+    void addTestSensorMeasurement(ProfileTrace *trace);
+    QMap<QString, QString> testSensorReportData() const;
+    // The sensor number in sensor-test mode, else -1.
+    int sensorNumber() const;
+    void nextSensorNumber();
+    void openParamsDialog();
+
     static bool isProfileType(int type);
     static int traceIdOfItem(QTreeWidgetItem *item);
 
@@ -94,6 +103,7 @@ signals:
 
 public slots:
     void tracesListMenuRequested(QPoint pos);
+    void paramsListMenuRequested(QPoint pos);
     void tracesListItemSelectionChanged();
     void tracesListItemChanged(QTreeWidgetItem *item, int column);
 

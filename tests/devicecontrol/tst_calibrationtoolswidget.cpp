@@ -238,6 +238,31 @@ private slots:
         QCOMPARE(reread.upload_device_settings, upload);
     }
 
+    void saveKeepsTheShownValuesOfFieldsNotEdited()
+    {
+        // The in-memory keys (tip radius 20, the rest at their defaults) differ from the
+        // current console the panel shows; only the displacement coefficient is edited.
+        Console b = console("B", 44);
+        b.tool_head_radius_up = 45;
+        b.double_sided_probe_high = 46;
+        b.needle_bias = 47;
+        b.roughness_ratio = 48;
+        b.displacement_coefficient = 1;
+        resetSettings(false, {console("A", 33), b}, "B");
+        Traces traces;
+        CalibrationToolsWidget w(nullptr);
+        w.init();
+        w.setTraces(traces.pick("D"));
+        box(w, "displacementCoefficientSpinBox")->setValue(2);
+        QVERIFY(!answerPicker(button(w, "savePushButton"), QString()));
+        const Settings reread;
+        b.displacement_coefficient = 2;
+        QVERIFY(reread.consoles.at(1) == b);
+        QVERIFY(reread.current_console == b);
+        QCOMPARE(reread.tool_head_radius_down, 44.0);
+        QCOMPARE(reread.roughness_ratio, 48.0);
+    }
+
     void saveWithoutACurrentConsoleAsksForOne_data()
     {
         QTest::addColumn<QList<Console>>("consoles");

@@ -160,11 +160,15 @@ private slots:
         showDialog(dialog);
         EditableList *list = listOf(dialog);
         QAction *calibrate = list->extraActions.first();
+        QList<QList<AbstractTrace *>> requested;
+        connect(&dialog, &ConsoleControllerDialog::calibrationRequested, this,
+                [&](const QList<AbstractTrace *> &traces) { requested << traces; });
 
         // Nothing selected: nothing happens.
         list->clearSelection();
         calibrate->trigger();
         QVERIFY(Settings::instance().current_console == console("A", 20));
+        QCOMPARE(requested.count(), 0);
 
         // B renamed in the list, not yet accepted: its stored record becomes current.
         renameRow(list, 1, QStringLiteral("B2"));
@@ -174,6 +178,12 @@ private slots:
         QVERIFY(settings.current_console == console("B", 35));
         QCOMPARE(settings.tool_head_radius_down, 35.0);
         QCOMPARE(settings.displacement_coefficient, 40.0);
+        // The opener is asked to run the calibration on the editor's own copy of the trace.
+        QCOMPARE(requested.count(), 1);
+        const QList<AbstractTrace *> handed = requested.first();
+        QCOMPARE(handed.size(), 1);
+        QVERIFY(handed.first() != &trace);
+        QCOMPARE(handed.first()->type, int(CONTOUR));
         // Nothing is written before OK; then the rename reaches the current console too.
         QCOMPARE(Settings().current_console.name, QStringLiteral("A"));
         clickBox(dialog, QDialogButtonBox::Ok);

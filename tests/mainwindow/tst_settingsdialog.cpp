@@ -1,5 +1,9 @@
 #include "ColorPickerWidget.h"
+#include "CalibrationToolsWidget.h"
+#include "ConsoleControllerDialog.h"
 #include "ContourTrace.h"
+#include "DialogCalibration.h"
+#include "EditableList.h"
 #include "Device.h"
 #include "DeviceSignalMediator.h"
 #include "Logger.h"
@@ -8,6 +12,7 @@
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,6 +22,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +113,21 @@ void storeSettings(const QVariantMap &values)
             file.setValue(it.key(), it.value());
     }
     Settings::instance() = Settings();
+}
+
+// A contour trace pressed down, long enough for the calibration window to plot.
+std::unique_ptr<ContourTrace> plottableTrace()
+{
+    std::unique_ptr<ContourTrace> trace(new ContourTrace(CONTOUR));
+    trace->needle_pressing = DOWN;
+    QVector<double> x, z;
+    for (int i = 0; i <= 200; ++i) {
+        x << i * 50.0;
+        z << 100.0 * std::sin(i / 10.0);
+    }
+    trace->setRawData({x, z});
+    trace->recalculate();
+    return trace;
 }
 
 QVariant stored(const QString &key)
@@ -443,6 +465,117 @@ private slots:
         withTrace.release("consoleSettingsButton");
         QTest::qWait(30);
         QCOMPARE(prompt.titles, QStringList{"Система безопасности"});
+    }
+
+    void probeCalibrationLeavesTheAngleFormatAlone()
+    {
+        storeSettings({{"device/device_type", 2}, {"view/angles_in_deg", false}});
+        std::unique_ptr<ContourTrace> trace = plottableTrace();
+        Open d({trace.get()});
+        bool forcedWhileOpen = false;
+        ModalAnswers answers({[&](QDialog *dialog) {
+            QVERIFY(qobject_cast<DialogCalibration *>(dialog));
+            // The window shows angles in degrees while it calibrates.
+            forcedWhileOpen = Settings::instance().angles_in_deg;
+            // The title bar's close button (Escape belongs to the window's tools).
+            dialog->close();
+        }});
+        d.release("consoleSettingsButton");
+        QCOMPARE(answers.titles, QStringList{"Калибровка"});
+        QVERIFY(forcedWhileOpen);
+        QVERIFY(!d.get<QCheckBox>("anglesInDoubleCB")->isChecked());
+        d.ok();
+        QVERIFY(!Settings::instance().angles_in_deg);
+        QCOMPARE(stored("view/angles_in_deg").toBool(), false);
+    }
+
+    void consoleEditorCalibratesTheSelectedConsole()
+    {
+        // Consoles A (tip radius 20, current) and B (35), on a contour instrument.
+        storeSettings({{"device/device_type", 0},
+                       {"consoles/current_console", "A"},
+                       {"calibration/tool_head_radius_down", 20},
+                       {"consoles/count", 2},
+                       {"consoles/p_0", "A"},
+                       {"consoles/p_0/tool_head_radius_down", 20},
+                       {"consoles/p_1", "B"},
+                       {"consoles/p_1/tool_head_radius_down", 35}});
+        QCOMPARE(Settings::instance().consoles.size(), 2);
+        std::unique_ptr<ContourTrace> trace = plottableTrace();
+        Open d({trace.get()});
+        QSignalSpy relayed(d.dialog.get(), &SettingsDialog::setCurrentConsoleForAllTraces);
+        double shown = 0;
+        ModalAnswers answers({typePassword(Settings::instance().service_password),
+                              [](QDialog *dialog) {
+                                  auto *list = dialog->findChild<EditableList *>(QStringLiteral("listWidget"));
+                                  QVERIFY(list);
+                                  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                    list->visualItemRect(list->item(1)).center());
+                                  QVERIFY(list->item(1)->isSelected());
+                                  list->extraActions.first()->trigger();
+                              },
+                              [&shown](QDialog *dialog) {
+                                  QVERIFY(qobject_cast<DialogCalibration *>(dialog));
+                                  auto *radius = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("downHeadRadiusSpinBox"));
+                                  QVERIFY(radius && radius->isVisible());
+                                  shown = radius->value();
+                                  QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("savePushButton")),
+                                                    Qt::LeftButton);
+                              },
+                              [](QDialog *editor) {
+                                  // Back in the editor once the calibration closed.
+                                  QVERIFY(qobject_cast<ConsoleControllerDialog *>(editor));
+                                  auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                                  box->button(QDialogButtonBox::Ok)->click();
+                              }});
+        d.release("consoleButton");
+        QCOMPARE(answers.titles, (QStringList{"Система безопасности", "Консоли", "Калибровка", "Консоли"}));
+        QCOMPARE(shown, 35.0);
+        QCOMPARE(relayed.count(), 1);
+        const Settings reread;
+        QCOMPARE(reread.current_console.name, QStringLiteral("B"));
+        QCOMPARE(reread.consoles.at(1).tool_head_radius_down, 35.0);
+        QCOMPARE(reread.consoles.at(0).tool_head_radius_down, 20.0);
+    }
+
+    void terminalAndPartAlignmentRunOnTheInstrument()
+    {
+        storeSettings({{"device/device_type", 0},
+                       {"servise/is_developer_mode", true},
+                       {"servise/is_swirel_table_installed", true}});
+        SimulatedInstrument sim(SimulatedInstrument::ContourInstrument);
+        QVERIFY(sim.open());
+        Device device(sim.portLister());
+        QSignalSpy identified(&device, &Device::newDeviceType);
+        QVERIFY(identified.wait(5000));
+        DeviceSignalMediator mediator(nullptr);
+        mediator.setDevice(&device);
+        Open d({}, &mediator);
+        QVERIFY(d.visible("termitePushButton"));
+        QTest::qWait(50);
+        sim.clearReceived();
+        bool echoed = false;
+        {
+            ModalAnswers answers({[&](QDialog *dialog) {
+                QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+                auto *input = dialog->findChild<QTextEdit *>(QStringLiteral("enterTextEdit"));
+                auto *view = dialog->findChild<QPlainTextEdit *>(QStringLiteral("displayPlainTextEdit"));
+                input->setFocus();
+                QTest::keyClicks(input, QStringLiteral("CP"));
+                QTest::keyClick(input, Qt::Key_Return);
+                echoed = QTest::qWaitFor([&] { return view->toPlainText().startsWith(QStringLiteral("CP")); }, 2000);
+                dialog->reject();
+            }});
+            d.release("termitePushButton");
+            QCOMPARE(answers.titles.size(), 1);
+        }
+        QVERIFY(echoed);
+        QVERIFY(sim.waitForCommand("CP"));
+
+        QVERIFY(d.visible("detailPositionCorrectionButton"));
+        ModalAnswers wizard({rejectDialog});
+        d.release("detailPositionCorrectionButton");
+        QCOMPARE(wizard.titles, QStringList{"Коррекция детали"});
     }
 
     void parametersButtonRunsTheParametersDialog()

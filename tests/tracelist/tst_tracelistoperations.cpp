@@ -4,7 +4,9 @@
 #include "UniteTraceDialog.h"
 
 #include <QDoubleSpinBox>
+#include <QContextMenuEvent>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -98,6 +100,7 @@ private slots:
     void averagingSavesAndHandsOverANewTrace();
     void joiningReplacesBothTracesByTheirTable();
     void joiningLeavesOutARecording();
+    void parameterMenuChoosesTheDisplayedParameters();
 
     void joinDialogListsOtherContourTraces();
     void joinDialogWarnings();
@@ -312,6 +315,58 @@ void TestTraceListOperations::joiningLeavesOutARecording()
     QCOMPARE(deleted.count(), 0);
     rig.device->stopTrace();
     QVERIFY(QTest::qWaitFor([&] { return provider.result() || !rig.device->isTracing(); }, 3000));
+}
+
+void TestTraceListOperations::parameterMenuChoosesTheDisplayedParameters()
+{
+    auto *trace = profileTrace(8000, dir.filePath("p.txt"));
+    trace->filter = 800;
+    list->addMainTrace(trace);
+    list->recalculateAllParams();
+    list->selectTrace(trace->id);
+    auto *params = list->findChild<QTreeWidget *>(QStringLiteral("paramsListTreeWidget"));
+    QCOMPARE(params->topLevelItemCount(), 1);
+    const auto rightClick = [params](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, params->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(params->viewport(), &event);
+    };
+
+    // Below the rows: no menu.
+    QPointer<QTimer> none = whenShown([] { return QApplication::activePopupWidget(); },
+                                      [](QWidget *popup) { popup->close(); });
+    rightClick(QPoint(5, params->viewport()->height() - 5));
+    QVERIFY(none);
+    delete none;
+
+    // On a row: "Отображённые параметры" runs the dialog; Rq moved over and accepted.
+    QStringList entries;
+    QString dialogTitle;
+    QPointer<QTimer> menu = whenShown([] { return QApplication::activePopupWidget(); }, [&](QWidget *popup) {
+        for (QAction *action : popup->actions())
+            entries << action->text();
+        onModal<QDialog>([&](QDialog *dialog) {
+            dialogTitle = dialog->windowTitle();
+            QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+            auto *others = dialog->findChild<QListWidget *>(QStringLiteral("disabledList"));
+            const QList<QListWidgetItem *> rq = others->findItems(QStringLiteral("Rq"), Qt::MatchExactly);
+            QVERIFY(!rq.isEmpty());
+            others->setCurrentItem(rq.first());
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("toEnabledButton")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        });
+        popup->close();
+        popup->actions().first()->trigger();
+    });
+    rightClick(params->visualItemRect(params->topLevelItem(0)).center());
+    delete menu;
+    QCOMPARE(entries, QStringList{"Отображённые параметры"});
+    QVERIFY(!dialogTitle.isEmpty());
+    QCOMPARE(Settings().preferences.enabled_params_count, 2);
+    // Recalculated and shown at once.
+    QCOMPARE(params->topLevelItemCount(), 2);
+    QCOMPARE(params->topLevelItem(1)->text(0), QStringLiteral("Rq"));
+    QCOMPARE(params->topLevelItem(1)->text(1), trace->paramValues.value(QStringLiteral("Rq")));
+    QVERIFY(!params->topLevelItem(1)->text(1).isEmpty());
 }
 
 void TestTraceListOperations::joinDialogListsOtherContourTraces()

@@ -1,0 +1,333 @@
+// Calibration, the instrument terminal and the sensor test on a simulated profilometer,
+// through the real main window: its menus, the settings dialog and the dialogs it opens.
+#include "ModalAnswer.h"
+#include "ProfileTrace.h"
+#include "RoadSupport.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QToolBox>
+
+#include <functional>
+
+namespace {
+
+// Answers the modal dialogs that open while it lives, one handler each, in the order they
+// open; a dialog already answered is never answered again, also when it becomes the
+// active one once more after a dialog it opened has closed.
+class ModalSequence : public QObject
+{
+public:
+    using Handler = std::function<void(QDialog *)>;
+
+    explicit ModalSequence(QList<Handler> handlers)
+        : m_handlers(std::move(handlers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalSequence::poll);
+        m_timer.start(10);
+    }
+
+    QStringList titles;
+    bool done() const { return m_handlers.isEmpty(); }
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (const QPointer<QDialog> &seen : qAsConst(m_seen))
+            if (seen == dialog)
+                return;
+        m_seen << dialog;
+        titles << dialog->windowTitle();
+        // Outside the timer slot: the handler may open further dialogs.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            if (m_handlers.isEmpty())
+                dialog->reject();
+            else
+                m_handlers.takeFirst()(dialog);
+        });
+    }
+
+    QList<Handler> m_handlers;
+    QList<QPointer<QDialog>> m_seen;
+    QTimer m_timer;
+};
+
+// Catches the files the program hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened = url; }
+
+public:
+    QUrl opened;
+};
+
+// Opens a menu of the menu bar and clicks the entries along the path with the mouse.
+bool clickMenu(QMainWindow *window, const QStringList &path)
+{
+    QMenuBar *bar = window->menuBar();
+    QAction *barEntry = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == path.first())
+            barEntry = action;
+    if (!barEntry)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(barEntry).center());
+    QMenu *menu = barEntry->menu();
+    for (int i = 1; i < path.size(); ++i) {
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
+            return false;
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == path[i])
+                entry = action;
+        if (!entry)
+            return false;
+        // The last click runs the command, and with it any dialog it opens.
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        if (entry->menu())
+            menu = entry->menu();
+    }
+    return true;
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    auto *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning() << "no" << name;
+    return found;
+}
+
+// Brings up the settings page holding the widget by clicking that page's header.
+void showPageOf(QDialog *settings, QWidget *widget)
+{
+    auto *toolBox = child<QToolBox>(settings, "toolBox");
+    QWidget *page = widget;
+    while (page && toolBox->indexOf(page) < 0)
+        page = page->parentWidget();
+    const QString title = toolBox->itemText(toolBox->indexOf(page));
+    for (QAbstractButton *header : toolBox->findChildren<QAbstractButton *>())
+        if (header->text() == title && header->parentWidget() == toolBox)
+            QTest::mouseClick(header, Qt::LeftButton);
+    if (!QTest::qWaitFor([widget] { return widget->isVisible(); }, 2000))
+        qWarning() << "not shown:" << widget->objectName();
+}
+
+void click(QDialog *settings, const char *name)
+{
+    auto *button = child<QAbstractButton>(settings, name);
+    showPageOf(settings, button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickOk(QDialog *dialog)
+{
+    if (auto *box = dialog->findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+            return QTest::mouseClick(ok, Qt::LeftButton);
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("OK") || button->text() == QStringLiteral("Ок"))
+            return QTest::mouseClick(button, Qt::LeftButton);
+    dialog->accept();
+}
+
+void recordProfile(Road &road)
+{
+    SimulatedInstrument::ProfileTraceScript script;
+    script.density = 400;
+    script.preliminary = {0x2101};
+    script.scale = 40000;
+    for (int i = 0; i < 600; ++i)
+        script.samples << quint16(0x1E00 + int(0x0800 * std::sin(i * 2 * M_PI / 40)));
+    script.pointIntervalMs = 2;
+    road.sim.setProfileTrace(script);
+}
+
+void prepareSettings()
+{
+    Settings &s = Settings::instance();
+    s.is_developer_mode = true;
+    s.preferences.enabled_params_count = 1;
+    s.preferences.enabled_params = {{0, "Ra"}};
+    Console a;
+    a.name = QStringLiteral("A");
+    a.tool_head_radius_down = 2;
+    s.consoles = {a};
+    s.current_console = a;
+    s.applyCurrentConsole();
+}
+
+} // namespace
+
+class TestRoadCalibration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void calibrationAndTerminalReachTracesAndInstrument();
+    void sensorTestGradesRecordingsAndReportsBySensorNumber();
+};
+
+void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
+{
+    Road road(SimulatedInstrument::Profilometer);
+    prepareSettings();
+    recordProfile(road);
+    QVERIFY(road.start(PROFILE));
+    QVERIFY(road.record("startTraceButton"));
+    AbstractTrace *trace = road.profile()->traces().first();
+    const QString file = trace->filePath();
+    QVERIFY(TestEnvironment::readFile(file).contains("tool_head_radius:2\n"));
+
+    double shownRadius = 0;
+    QString terminalText;
+    road.sim.clearReceived();
+    ModalSequence answers({
+        [&](QDialog *settings) {
+            // The tip radius calibration window: 5 µm typed and saved into console A.
+            click(settings, "consoleSettingsButton");
+            // The reference Ra: 2.5 µm accepted, sent to the instrument.
+            click(settings, "raCalibrationButton");
+            // The terminal: a command typed and sent with Enter.
+            click(settings, "termitePushButton");
+            clickOk(settings);
+        },
+        [&](QDialog *calibration) {
+            auto *radius = child<QDoubleSpinBox>(calibration, "downHeadRadiusSpinBox");
+            shownRadius = radius->value();
+            radius->setFocus();
+            radius->selectAll();
+            QTest::keyClicks(radius, QStringLiteral("5"));
+            QTest::keyClick(radius, Qt::Key_Tab);
+            QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
+        },
+        [&](QDialog *reference) {
+            auto *value = reference->findChild<QDoubleSpinBox *>();
+            value->setFocus();
+            value->selectAll();
+            QTest::keyClicks(value, QStringLiteral("2"));
+            QTest::keyClick(value, Qt::Key_Period);
+            QTest::keyClicks(value, QStringLiteral("5"));
+            for (QPushButton *button : reference->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Принять"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        },
+        [&](QDialog *terminal) {
+            auto *input = child<QTextEdit>(terminal, "enterTextEdit");
+            auto *view = child<QPlainTextEdit>(terminal, "displayPlainTextEdit");
+            input->setFocus();
+            QTest::keyClicks(input, QStringLiteral("CP"));
+            QTest::keyClick(input, Qt::Key_Return);
+            // The echo, then the instrument's reply on the lines after it.
+            if (!QTest::qWaitFor([view] { return view->toPlainText().split('\n').size() > 2; }, 3000))
+                qWarning() << "no reply shown";
+            terminalText = view->toPlainText();
+            terminal->reject();
+        },
+    });
+    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(answers.titles, (QStringList{"Параметры", "Калибровка", "Калибровка", "Termite"}));
+
+    // The calibration showed console A and saved into it; the profile window gave it to
+    // its trace and rewrote the trace's file.
+    QCOMPARE(shownRadius, 2.0);
+    const Settings stored;
+    QCOMPARE(stored.current_console.name, QStringLiteral("A"));
+    QCOMPARE(stored.consoles.first().tool_head_radius_down, 5.0);
+    QCOMPARE(static_cast<ProfileTrace *>(trace)->tool_head_radius, 5.0);
+    QVERIFY(TestEnvironment::readFile(file).contains("tool_head_radius:5\n"));
+
+    // The reference Ra went to the instrument, and so did the typed command.
+    QCOMPARE(stored.calibration_Ra_value, 2.5);
+    QVERIFY(road.sim.waitForCommand("Ka02500"));
+    QVERIFY(road.sim.commandTexts().contains("CP"));
+    const QStringList lines = terminalText.split('\n');
+    QCOMPARE(lines.first(), QStringLiteral("CP"));
+    QVERIFY2(lines.size() > 2, qPrintable(terminalText));
+}
+
+void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
+{
+    Road road(SimulatedInstrument::Profilometer);
+    prepareSettings();
+    Settings::instance().sensor_number = 41;
+    recordProfile(road);
+    QVERIFY(road.start(PROFILE));
+
+    // Sensor-test mode switched on in the settings.
+    ModalSequence answers({[](QDialog *settings) {
+        auto *box = child<QCheckBox>(settings, "sensorTestCheckBox");
+        showPageOf(settings, box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        clickOk(settings);
+    }});
+    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
+    QVERIFY(Settings().test_sensor_mode);
+    auto *panel = road.profile()->findChild<QWidget *>(QStringLiteral("testSensorWidget"));
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(!road.profile()->findChild<QTreeWidget *>(QStringLiteral("tracesListTreeWidget"))->isVisible());
+
+    // A recording is graded: its Ra lands in a row of the reference table.
+    QVERIFY(road.record("startTraceButton"));
+    AbstractTrace *trace = road.profile()->traces().first();
+    const QString ra = static_cast<ProfileTrace *>(trace)->paramValues.value(QStringLiteral("Ra"));
+    QVERIFY(!ra.isEmpty());
+    auto *table = panel->findChild<QTreeWidget *>(QStringLiteral("raStandardTreeWidget"));
+    QStringList measured;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        measured << table->topLevelItem(i)->text(1);
+    QVERIFY2(measured.contains(QString::number(ra.toDouble(), 'g', 6)), qPrintable(ra + " " + measured.join(' ')));
+
+    // The report is named by the sensor number and advances it.
+    const QString report = road.folder.filePath(QStringLiteral("sensor.html"));
+    QString proposed;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    ModalSequence save({[](QDialog *controller) {
+        // Who measured: asked once before the first report.
+        auto *name = controller->findChild<QLineEdit *>();
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Sidorov"));
+        clickOk(controller);
+    },
+    [&](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        proposed = child<QLineEdit>(files, "fileNameEdit")->text();
+        ModalAnswer::typeFileName(files, report);
+    }});
+    QVERIFY(clickMenu(road.window.get(), {"Отчет", "Сохранить", "В формате .html"}));
+    QTRY_VERIFY2_WITH_TIMEOUT(save.done() && !QApplication::activeModalWidget(), qPrintable(save.titles.join('|')), 10000);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(proposed, QStringLiteral("№41"));
+    QVERIFY(QFile::exists(report));
+    QCOMPARE(catcher.opened, QUrl::fromLocalFile(report));
+    const QString html = QString::fromUtf8(TestEnvironment::readFile(report));
+    QVERIFY(html.contains(QStringLiteral("41")));
+    QVERIFY(html.contains(QString::number(ra.toDouble(), 'g', 6)));
+    QCOMPARE(Settings().sensor_number, 42);
+}
+
+ARDENTIX_TEST_MAIN(TestRoadCalibration)
+#include "tst_road_calibration.moc"
