@@ -4,7 +4,7 @@
 // the same two curves.
 
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
+#include "BenchApplication.h"
 #include "ContourAnalysisWidget.h"
 #include "ContourTrace.h"
 #include "Measurement.h"
@@ -203,14 +203,11 @@ BENCHMARK(RecalcAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    BenchSupport::ScratchHome home;
-    if (!home.isValid())
+    BenchSupport::Application app(argc, argv);
+    if (!app.isValid())
         return 1;
-    QApplication app(argc, argv);
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
     const double bare = reporter.time("BareReplot/whole");

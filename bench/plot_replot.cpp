@@ -8,7 +8,7 @@
 // neighbouring points, where thinning by one-pixel moves keeps nearly every point).
 
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
+#include "BenchApplication.h"
 #include "Plot.h"
 
 #include <benchmark/benchmark.h>
@@ -145,11 +145,7 @@ void printRatios(const BenchSupport::TimesReporter &reporter)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // AdaptiveCurve reads the settings: keep the user's settings.ini out of it.
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
+    BenchSupport::Application app(argc, argv);
     contourTrace();
     roughnessTrace();
 

@@ -6,7 +6,7 @@
 
 #include "AdaptiveCurve.h"
 #include "NearestCurve.h"
-#include "BenchSupport.h"
+#include "BenchApplication.h"
 #include "Measurement.h"
 #include "Plot.h"
 #include "PlotSegmentSelection.h"
@@ -180,10 +180,7 @@ BENCHMARK(DragMove)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
+    BenchSupport::Application app(argc, argv);
     scene();
 
     BenchSupport::TimesReporter reporter;

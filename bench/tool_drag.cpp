@@ -4,7 +4,7 @@
 // with a tool that computes nothing. Prints the ratios.
 
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
+#include "BenchApplication.h"
 #include "MeasurementDoubles.h"
 #include "MeasurementFactory.h"
 #include "MeasurementsManager.h"
@@ -118,10 +118,7 @@ BENCHMARK(GreatestHeight)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
+    BenchSupport::Application app(argc, argv);
 
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
