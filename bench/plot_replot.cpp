@@ -8,8 +8,8 @@
 // neighbouring points, where thinning by one-pixel moves keeps nearly every point).
 
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
 #include "Plot.h"
+#include "WindowBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,16 +145,9 @@ void printRatios(const BenchSupport::TimesReporter &reporter)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // AdaptiveCurve reads the settings: keep the user's settings.ini out of it.
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
-    contourTrace();
-    roughnessTrace();
-
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
-    printRatios(reporter);
-    return result;
+    return BenchSupport::runInApplication(argc, argv, {[] {
+                                                           contourTrace();
+                                                           roughnessTrace();
+                                                       },
+                                                       printRatios, {}});
 }

@@ -4,11 +4,11 @@
 // with a tool that computes nothing. Prints the ratios.
 
 #include "AdaptiveCurve.h"
-#include "BenchSupport.h"
 #include "MeasurementDoubles.h"
 #include "MeasurementFactory.h"
 #include "MeasurementsManager.h"
 #include "Plot.h"
+#include "WindowBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,15 +116,8 @@ BENCHMARK(GreatestHeight)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+void printRatios(const BenchSupport::TimesReporter &reporter)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchSupport::ScratchHome home;
-    QApplication app(argc, argv);
-
-    BenchSupport::TimesReporter reporter;
-    const int result = BenchSupport::run(argc, argv, &reporter);
     for (const char *tool : {"MeanHeight", "Angle", "GreatestHeight"}) {
         const double real = reporter.time(tool);
         const double baseline = reporter.time(std::string(tool) + "Double");
@@ -132,5 +125,9 @@ int main(int argc, char **argv)
             std::cout << tool << " step / range-tool double step " << real / baseline
                       << " (target at most 1.2)\n";
     }
-    return result;
+}
+
+int main(int argc, char **argv)
+{
+    return BenchSupport::runInApplication(argc, argv, {{}, printRatios, {}});
 }

@@ -84,17 +84,38 @@ QString iconStem(const QString &name)
 
 const QString parameterPrefix = QStringLiteral("pushButtonParameter_");
 
-// p turned by angle (radians, counter-clockwise with y up) about c, in double precision:
-// in nanometres a trace spans 10^8 units, beyond what single precision keeps.
+// A turn by angle (radians, counter-clockwise with y up) about c, in double precision:
+// in nanometres a trace spans 10^8 units, beyond what single precision keeps. The sine
+// and cosine are taken once for all the points of a trace.
+class Turn
+{
+public:
+    Turn(const QPointF &c, double angle)
+        : mC(c)
+        , mCos(std::cos(angle))
+        , mSin(std::sin(angle))
+        , mNone(angle == 0)
+    {
+    }
+    QPointF operator()(const QPointF &p) const
+    {
+        if (mNone)
+            return p;
+        const double dx = p.x() - mC.x();
+        const double dy = p.y() - mC.y();
+        return QPointF(mC.x() + dx * mCos - dy * mSin, mC.y() + dx * mSin + dy * mCos);
+    }
+
+private:
+    QPointF mC;
+    double mCos;
+    double mSin;
+    bool mNone;
+};
+
 QPointF turned(const QPointF &p, const QPointF &c, double angle)
 {
-    if (angle == 0)
-        return p;
-    const double cs = std::cos(angle);
-    const double sn = std::sin(angle);
-    const double dx = p.x() - c.x();
-    const double dy = p.y() - c.y();
-    return QPointF(c.x() + dx * cs - dy * sn, c.y() + dx * sn + dy * cs);
+    return Turn(c, angle)(p);
 }
 
 struct Bounds
@@ -388,10 +409,9 @@ void ContourAnalysisWidget::fillCurve(int i, double zMin)
     const TData *table = traces[i]->data;
     const int n = table && table->size() >= 2 ? std::min(table->at(0).size(), table->at(1).size()) : 0;
     QVector<double> xs(n), ys(n);
-    const QPointF centre = layFlatCentre * unitFactor;
+    const Turn turn(layFlatCentre * unitFactor, layFlatAngle);
     for (int k = 0; k < n; ++k) {
-        QPointF p(table->at(0)[k] * unitFactor, (table->at(1)[k] - zMin) * unitFactor);
-        p = turned(p, centre, layFlatAngle);
+        const QPointF p = turn(QPointF(table->at(0)[k] * unitFactor, (table->at(1)[k] - zMin) * unitFactor));
         xs[k] = p.x();
         ys[k] = p.y();
     }
@@ -818,17 +838,17 @@ void ContourAnalysisWidget::delButtonPress(MeasurementTreeWidget *tree)
 
 void ContourAnalysisWidget::recalcAllMeasurements()
 {
-    updateAxisUnits();
-    for (Measurement *m : measurementsManager->measurements()) {
-        m->settingsChanged();
-        m->recalculate();
-        updateMeasurementItem(m);
-    }
     const Settings &settings = Settings::instance();
     ui->plot->setOpenGl(settings.openGL, int(openGlSamples.value(settings.sampling_index_spin_box)));
     for (AdaptiveCurve *curve : qAsConst(curves))
         curve->setAntialiased(settings.antialias);
-    ui->plot->replot();
+    for (Measurement *m : measurementsManager->measurements())
+        m->settingsChanged();
+    // Redrawing the traces recomputes every measurement and its row in the new units and
+    // replots once, with the view fitted; without curves nothing else replots.
+    updateAxisUnits();
+    if (traces.isEmpty() || ui->plot->curveCount() == 0)
+        ui->plot->replot();
 }
 
 void ContourAnalysisWidget::saveData(DataSaveFormat)

@@ -1,6 +1,7 @@
 #include "AdaptiveCurve.h"
 
 #include "CurvePointSearch.h"
+#include "Plot.h"
 #include "Settings.h"
 
 #include <cmath>
@@ -192,6 +193,8 @@ QVector<QPointF> AdaptiveCurve::thinned(const QVector<QPointF> &line)
 double AdaptiveCurve::selectTest(const QPointF &pos, bool onlySelectable, QVariant *details) const
 {
     if ((onlySelectable && mSelectable == QCP::stNone) || mDataContainer->isEmpty())
+        return -1;
+    if (const auto *plot = qobject_cast<const Plot *>(mParentPlot); plot && plot->isInWheelEvent())
         return -1;
     if (!mKeyAxis || !mValueAxis || mDataContainer->size() < 2 || mLineStyle != lsLine
         || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))

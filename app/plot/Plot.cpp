@@ -294,6 +294,13 @@ void Plot::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
+void Plot::wheelEvent(QWheelEvent *event)
+{
+    mInWheelEvent = true;
+    QCustomPlot::wheelEvent(event);
+    mInWheelEvent = false;
+}
+
 void Plot::processRectSelection(QRect rect, QMouseEvent *event)
 {
     using Candidate = QPair<QCPAbstractPlottable *, QCPDataSelection>;

@@ -63,8 +63,13 @@ public:
     qint64 markedDataIndex() const;
     QCPCurve *markedCurve() const { return mMarkedCurve; }
 
+    // While a wheel event looks for the layerable under the cursor. Curves take no
+    // wheel, so long ones skip that hit test: in part out of view it maps every point.
+    bool isInWheelEvent() const { return mInWheelEvent; }
+
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void processRectSelection(QRect rect, QMouseEvent *event) override;
 
 private:
@@ -73,6 +78,8 @@ private:
     QCPCurve *nearestCurve(const QPoint &pos, qint64 *dataIndex) const;
     void updateSelectionMarker();
     void connectRealtime(bool on);
+
+    bool mInWheelEvent = false;
 
     qint64 mMarkedDataIndex = -1;
     QPointer<QCPCurve> mMarkedCurve;

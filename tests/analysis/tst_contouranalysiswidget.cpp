@@ -555,7 +555,9 @@ void TestContourAnalysisWidget::xOnlyWheelScalesByFactorPerTrace()
     const QCPRange x = win.plot()->xAxis->range();
     const QCPRange y = win.plot()->yAxis->range();
     const double f = win.plot()->axisRect()->rangeZoomFactor(Qt::Horizontal);
+    QSignalSpy replots(win.plot(), &QCustomPlot::afterReplot);
     win.wheel(120);
+    QCOMPARE(replots.count(), 1);
     const QCPRange x2 = win.plot()->xAxis->range();
     QVERIFY(std::abs(x2.size() - x.size() * f * f) < 1e-9);
     QVERIFY(std::abs(x2.center() - x.center()) < 1e-9);
@@ -641,8 +643,10 @@ void TestContourAnalysisWidget::levellingSurvivesRedrawsAndUnitChanges()
     const QPointF last = win.point(0, 100);
     QCOMPARE(heightText, QStringLiteral("0.0000 мм"));
 
-    // What a cancelled settings dialog triggers.
+    // What a cancelled settings dialog triggers: one replot.
+    QSignalSpy replots(win.plot(), &QCustomPlot::afterReplot);
     win.w.recalcAllMeasurements();
+    QCOMPARE(replots.count(), 1);
     QVERIFY(win.heightSpan(0) < 1e-9);
     QCOMPARE(win.rowValue(height), heightText);
     QCOMPARE(win.rowValue(width), widthText);

@@ -67,6 +67,36 @@ class TestPlot : public QObject
     Q_OBJECT
 
 private slots:
+    // A wheel over a long curve partly out of view zooms as before, without hit-testing
+    // the curve (which maps every point there); outside the wheel the curve answers.
+    void wheelOverACurveZoomsWithoutHitTestingIt()
+    {
+        Plot plot;
+        plot.setInteractions(QCP::iRangeZoom);
+        auto *curve = new AdaptiveCurve(plot.xAxis, plot.yAxis);
+        for (int i = 0; i <= 1000; ++i)
+            curve->addData(i * 0.01, 0.5);
+        plot.xAxis->setRange(2, 6);
+        plot.yAxis->setRange(0, 1);
+        PlotTestSupport::layOut(&plot);
+        const QPoint pos(int(plot.xAxis->coordToPixel(4)), int(plot.yAxis->coordToPixel(0.5)));
+        QVERIFY(curve->selectTest(pos, false) >= 0);
+        QVERIFY(curve->selectTest(pos, false) < 1);
+
+        QSignalSpy wheels(&plot, &QCustomPlot::mouseWheel);
+        double duringWheel = 0;
+        connect(&plot, &QCustomPlot::mouseWheel, &plot,
+                [&](QWheelEvent *) { duringWheel = curve->selectTest(pos, false); });
+        QWheelEvent event(QPointF(pos), QPointF(plot.mapToGlobal(pos)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&plot, &event);
+        QCOMPARE(wheels.count(), 1);
+        QCOMPARE(duringWheel, -1.0);
+        QVERIFY(plot.xAxis->range().size() < 4 - 1e-9);
+        QVERIFY(!plot.isInWheelEvent());
+        QVERIFY(curve->selectTest(pos, false) >= 0);
+    }
+
     void ownFlagsNeverReachTheLibrary()
     {
         Plot plot;

@@ -56,20 +56,24 @@ QPair<QPointF, QPointF> orthogonalRegression(CurveDataIterator begin1, CurveData
         sxy += dx * dy;
     });
 
-    const QPointF centroid(mx, my);
+    return {QPointF(mx, my), principalDirection(sxx, syy, sxy)};
+}
+
+QPointF principalDirection(double sxx, double syy, double sxy)
+{
     // Larger eigenvalue of the scatter matrix.
     const double lambda = (std::hypot(sxx - syy, 2 * sxy) + sxx + syy) / 2;
     if (!std::isfinite(lambda) || lambda <= 0)
-        return {centroid, QPointF(0, 0)};
+        return QPointF(0, 0);
     if (sxy == 0)
-        return {centroid, sxx >= syy ? QPointF(1, 0) : QPointF(0, 1)};
+        return sxx >= syy ? QPointF(1, 0) : QPointF(0, 1);
 
     // Eigenvector from the better-conditioned row of (S − λI).
     const QPointF v = syy <= sxx ? QPointF(lambda - syy, sxy) : QPointF(sxy, lambda - sxx);
     const double length = std::hypot(v.x(), v.y());
     if (!std::isfinite(length) || !(length > 0))
-        return {centroid, QPointF(0, 0)};
-    return {centroid, v / length};
+        return QPointF(0, 0);
+    return v / length;
 }
 
 Line fitLine(CurveDataIterator begin1, CurveDataIterator end1, CurveDataIterator begin2,

@@ -17,6 +17,10 @@ QPair<QPointF, QPointF> orthogonalRegression(CurveDataIterator begin1, CurveData
                                              CurveDataIterator begin2 = nullptr,
                                              CurveDataIterator end2 = nullptr);
 
+// Unit direction of the larger principal axis of the centred scatter sums
+// (Σdx², Σdy², Σdx·dy); (0, 0) when there is none.
+QPointF principalDirection(double sxx, double syy, double sxy);
+
 // The orthogonal regression as a Line: centroid and unit direction in single precision.
 Line fitLine(CurveDataIterator begin1, CurveDataIterator end1, CurveDataIterator begin2 = nullptr,
              CurveDataIterator end2 = nullptr);

@@ -104,11 +104,17 @@ bool AngleMeasurement::fitRange(int i, QPointF *point, QPointF *direction) const
     const quint64 end = qMin(s.end, quint64(data->size()));
     if (s.begin >= end)
         return false;
-    // Double precision: the shown seconds are the stretch's, not the float's.
-    const auto fit = Algos::orthogonalRegression(data->constBegin() + int(s.begin),
-                                                 data->constBegin() + int(end));
-    *point = fit.first;
-    *direction = fit.second;
+    if (isRangeDragged(i)) {
+        mDragFit.update(s);
+        *point = mDragFit.centroid();
+        *direction = mDragFit.direction();
+    } else {
+        // Double precision: the shown seconds are the stretch's, not the float's.
+        const auto fit = Algos::orthogonalRegression(data->constBegin() + int(s.begin),
+                                                     data->constBegin() + int(end));
+        *point = fit.first;
+        *direction = fit.second;
+    }
     const double length = std::hypot(direction->x(), direction->y());
     if (!finite(*point) || !std::isfinite(length) || length == 0)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DragFit.h"
 #include "ValueMeasurement.h"
 
 #include <QList>
@@ -41,6 +42,8 @@ protected:
     // Unit direction and a point of the line fitted to range i; false when it has none.
     bool fitRange(int i, QPointF *point, QPointF *direction) const;
     void recalculateAgainst(const QPointF &axis);
+    // The value kept is fitted over the accepted ranges, not the drag's running sums.
+    void onPlacingStarted() override { recalculate(); }
 
 private:
     QCPItemLine *mSide1;
@@ -48,6 +51,7 @@ private:
     QCPItemArc *mArc;
     QPointF mVertex;
     bool mAnglesInDeg;
+    mutable DragFit mDragFit;
 };
 
 class VerticalAngleMeasurement : public AngleMeasurement

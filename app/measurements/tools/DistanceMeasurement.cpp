@@ -1,6 +1,7 @@
 #include "DistanceMeasurement.h"
 
 #include "CurveFitters.h"
+#include "ExtremePointMeasurement.h"
 #include "MeasurementType.h"
 #include "Plot.h"
 #include "ReperPoint.h"
@@ -299,22 +300,9 @@ MaxMinDistanceMeasurement::MaxMinDistanceMeasurement(Plot *plot)
 
 void MaxMinDistanceMeasurement::recalculate()
 {
-    if (!allSegmentsHaveCurve())
+    QPointF high, low;
+    if (!allSegmentsHaveCurve() || !rangeExtremes(segments().first(), &high, &low))
         return;
-    const Segment &s = segments().first();
-    const auto data = s.curve->data();
-    const quint64 end = qMin(s.end, quint64(data->size()));
-    if (s.begin >= end)
-        return;
-    auto it = data->constBegin() + int(s.begin);
-    QPointF high(it->key, it->value);
-    QPointF low = high;
-    for (const auto stop = data->constBegin() + int(end); it != stop; ++it) {
-        if (it->value > high.y())
-            high = QPointF(it->key, it->value);
-        if (it->value < low.y())
-            low = QPointF(it->key, it->value);
-    }
     const QPointF l = labelPosition();
     setLine(0, high, QPointF(l.x(), high.y()));
     setLine(1, low, QPointF(l.x(), low.y()));
@@ -340,8 +328,13 @@ bool MeanHeightMeasurement::areaMiddle(int range, QPointF *middle)
         return false;
     const auto first = data->constBegin() + int(s.begin);
     const double x = first->key + (dataPoint(s.curve, qMin(s.end, n - 1)).x() - first->key) / 2;
-    const Algos::RMS line(first, data->constBegin() + int(end));
-    const double y = line.value(x);
+    double y;
+    if (isRangeDragged(range) && mDragFit.update(s)) {
+        y = mDragFit.leastSquaresValue(x);
+    } else {
+        const Algos::RMS line(first, data->constBegin() + int(end));
+        y = line.value(x);
+    }
     if (!std::isfinite(y) || !std::isfinite(x))
         return false;
     *middle = QPointF(x, y);

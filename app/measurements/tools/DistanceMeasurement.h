@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CurvePoint.h"
+#include "DragFit.h"
 #include "ValueMeasurement.h"
 
 class QMouseEvent;
@@ -100,8 +101,12 @@ public:
 
 protected:
     QString finishLogLine() const override { return QStringLiteral("Finished"); }
+    // The value kept is fitted over the accepted areas, not the drag's running sums.
+    void onPlacingStarted() override { recalculate(); }
 
 private:
     // The area's middle on its least-squares line; false when it has none.
     bool areaMiddle(int range, QPointF *middle);
+
+    DragFit mDragFit;
 };

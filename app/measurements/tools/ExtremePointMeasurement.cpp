@@ -2,6 +2,7 @@
 
 #include "MeasurementType.h"
 #include "Plot.h"
+#include "SegmentPoints.h"
 
 #include <QMouseEvent>
 
@@ -15,21 +16,27 @@ AdditionalGeometrySelection::AdditionalGeometrySelection(int type, Plot *plot, c
                           &AdditionalGeometrySelection::onPlotMouseRelease));
 }
 
+bool rangeExtremes(const Segment &range, QPointF *high, QPointF *low)
+{
+    const SegmentPoints points(range);
+    if (points.isEmpty())
+        return false;
+    *high = *low = QPointF(points.begin->key, points.begin->value);
+    for (auto it = points.begin; it != points.end; ++it) {
+        if (it->value > high->y())
+            *high = QPointF(it->key, it->value);
+        if (it->value < low->y())
+            *low = QPointF(it->key, it->value);
+    }
+    return true;
+}
+
 void AdditionalGeometrySelection::recalculate()
 {
-    if (segmentCount() == 0 || !allSegmentsHaveCurve())
+    QPointF high, low;
+    if (segmentCount() == 0 || !allSegmentsHaveCurve() || !rangeExtremes(segments().first(), &high, &low))
         return;
-    const Segment &s = segments().first();
-    const auto data = s.curve->data();
-    const quint64 end = qMin(s.end, quint64(data->size()));
-    if (s.begin >= end)
-        return;
-    auto it = data->constBegin() + int(s.begin);
-    QPointF best(it->key, it->value);
-    for (const auto stop = data->constBegin() + int(end); it != stop; ++it) {
-        if (replaces(it->value, best.y()))
-            best = QPointF(it->key, it->value);
-    }
+    const QPointF best = marksHighest() ? high : low;
     if (std::isfinite(best.x()) && std::isfinite(best.y()))
         moveReperPoint(0, best);
 }

@@ -2,7 +2,13 @@
 
 #include "Measurement.h"
 
+#include <QPointF>
+
 class QMouseEvent;
+
+// The highest and the lowest data point of a range, the first of equal ones; false when
+// the range holds no point.
+bool rangeExtremes(const Segment &range, QPointF *high, QPointF *low);
 
 // Marks an extreme data point of a dragged range with a snap point, a target for
 // later tools. No value, no label; finished by the release of a valid range.
@@ -22,8 +28,8 @@ public:
     void setHighlighted(bool) override {}
 
 protected:
-    // Whether a candidate value replaces the current extreme.
-    virtual bool replaces(double candidate, double current) const = 0;
+    // The highest point, or else the lowest.
+    virtual bool marksHighest() const = 0;
 
 private:
     void onPlotMouseRelease(QMouseEvent *event);
@@ -38,7 +44,7 @@ public:
     explicit FindMaxPoint(Plot *plot);
 
 protected:
-    bool replaces(double candidate, double current) const override { return candidate > current; }
+    bool marksHighest() const override { return true; }
 };
 
 class FindMinPoint : public AdditionalGeometrySelection
@@ -48,5 +54,5 @@ public:
     explicit FindMinPoint(Plot *plot);
 
 protected:
-    bool replaces(double candidate, double current) const override { return candidate < current; }
+    bool marksHighest() const override { return false; }
 };

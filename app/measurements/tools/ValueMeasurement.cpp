@@ -171,8 +171,9 @@ void ValueMeasurement::onPlotMouseRelease(QMouseEvent *event)
 void ValueMeasurement::startPlacing()
 {
     emit stopSelection();
-    emit statusText(QStringLiteral("Расположите значение"));
     mPlacing = true;
+    onPlacingStarted();
+    emit statusText(QStringLiteral("Расположите значение"));
     plot()->setSelectionMarkerVisible(false);
     plot()->replot(QCustomPlot::rpRefreshHint);
 }

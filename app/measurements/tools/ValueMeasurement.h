@@ -61,12 +61,19 @@ protected:
     void onPlotMouseRelease(QMouseEvent *event);
     // Called when a range is accepted and more are needed (the next one is open).
     virtual void onRangeAdded() {}
+    // Called when the last range is accepted, before the label is placed.
+    virtual void onPlacingStarted() {}
     void startPlacing();
     virtual void finishMeasurement();
     // The family's finish log line, written before "Result - ".
     virtual QString finishLogLine() const { return QStringLiteral("Finish"); }
 
     int rangesRequired() const { return mRangesRequired; }
+    // Range i is the one a drag is still selecting: its fits follow the mouse.
+    bool isRangeDragged(int i) const
+    {
+        return !isFinished() && !mPlacing && i == segmentCount() - 1 && quint64(i) == currentSegment();
+    }
     void setPlacing(bool on) { mPlacing = on; }
 
 private:

@@ -124,13 +124,7 @@ private slots:
         const double mm = tool->value();
         const QPointF labelMm = tool->label()->position->coords();
 
-        Settings::instance().axis_unit = 1;
-        QVector<double> xs, ys;
-        for (const auto &d : *c->data()) {
-            xs << d.key * 1000;
-            ys << d.value * 1000;
-        }
-        c->setData(xs, ys);
+        f.switchUnit(1);
         tool->settingsChanged();
         tool->recalculate();
         QCOMPARE(tool->value(), mm * 1000);

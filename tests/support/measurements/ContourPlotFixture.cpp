@@ -76,6 +76,21 @@ AdaptiveCurve *ContourPlotFixture::addContour(const QVector<double> &xMm, const 
     return curve;
 }
 
+void ContourPlotFixture::switchUnit(int axisUnit)
+{
+    const double before = scale();
+    Settings::instance().axis_unit = axisUnit;
+    const double factor = scale() / before;
+    for (AdaptiveCurve *c : qAsConst(contours)) {
+        QVector<double> xs, ys;
+        for (const auto &d : *c->data()) {
+            xs << d.key * factor;
+            ys << d.value * factor;
+        }
+        c->setData(xs, ys);
+    }
+}
+
 void ContourPlotFixture::setRangeMm(double x0, double x1, double y0, double y1)
 {
     plot->xAxis->setRange(x0 * scale(), x1 * scale());

@@ -28,6 +28,9 @@ public:
     // Millimetres times this give display units.
     double scale() const;
     AdaptiveCurve *addContour(const QVector<double> &xMm, const QVector<double> &zMm);
+    // Sets "view/axis_unit" and redraws every contour in it, as the window does on a
+    // unit change; the tools are left to the caller.
+    void switchUnit(int axisUnit);
     // Axis ranges in millimetres; the plot is laid out again.
     void setRangeMm(double x0, double x1, double y0, double y1);
 
