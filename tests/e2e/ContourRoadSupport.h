@@ -4,6 +4,7 @@
 // contour tab it is measured in, and the mouse on that tab's plot.
 
 #include "ContourAnalysisWidget.h"
+#include "ContourParser.h"
 #include "ModalAnswer.h"
 #include "Plot.h"
 #include "RoadSupport.h"
@@ -90,7 +91,7 @@ inline InstrumentMessages::ContourSample idleAt(double xMm)
 
 } // namespace ContourOutline
 
-// Closes every message box that shows while it lives and keeps its text, so that one no
+// Closes every message box with buttons that shows while it lives and keeps its text, so that one no
 // step expected is reported by the test instead of blocking it.
 struct MessageCatcher
 {
@@ -99,7 +100,8 @@ struct MessageCatcher
         timer.setInterval(50);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            // A box without buttons is a notice of work in progress; it closes itself.
+            if (!box || box->buttons().isEmpty())
                 return;
             texts << box->text();
             QTest::keyClick(box, Qt::Key_Escape);
@@ -132,6 +134,27 @@ struct ContourRoad : Road
         const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
         const QPoint box(rect.left() + 10, rect.center().y());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    }
+
+    // Identified, and the set-up reply after the identification parsed: data packets count.
+    bool startContour()
+    {
+        return start(CONTOUR) && QTest::qWaitFor([&] {
+            auto *parser = qobject_cast<ContourParser *>(panel()->device.currentParser());
+            return parser && parser->state() == 2;
+        }, 8000);
+    }
+
+    // Start on the panel; true once a new trace has been read whole and the panel is free.
+    bool recordContour()
+    {
+        const int before = profile()->traces().size();
+        QSignalSpy unlocked(profile(), &ProfileAnalysisWidget::unlockButtons);
+        QTest::mouseClick(button("startTraceButton"), Qt::LeftButton);
+        return QTest::qWaitFor([&] {
+            return profile()->traces().size() > before && unlocked.count() > 0 && !profile()->reading
+                && !panel()->isTracing() && button("startTraceButton")->isEnabled();
+        }, 20000);
     }
 
     QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("tabWidget")); }

@@ -67,7 +67,7 @@ void TestRoadContour::macroMovesXThenRecordsInModesZeroAndTwo()
 {
     MessageCatcher messages;
     ContourRoad road;
-    QVERIFY(road.start(CONTOUR));
+    QVERIFY(road.startContour());
     QCOMPARE(road.window->windowTitle(), QStringLiteral("Ardentix"));
     QVERIFY(road.sim.waitForCommand("CO"));
 
@@ -106,7 +106,7 @@ void TestRoadContour::macroMovesXThenRecordsInModesZeroAndTwo()
 
     // Mode 0: Start runs the macro. X goes first (to 1.0 mm), the recording after it.
     road.sim.clearReceived();
-    QVERIFY(road.record("startTraceButton"));
+    QVERIFY(road.recordContour());
     QList<QByteArray> commands = road.sim.commandTexts();
     QVERIFY2(commands.contains("DX-") && commands.contains("DX0") && commands.contains("CS"),
              commands.join(' ').constData());
@@ -131,7 +131,7 @@ void TestRoadContour::macroMovesXThenRecordsInModesZeroAndTwo()
     QCOMPARE(Settings::instance().measurement_mode, 2);
     QTRY_VERIFY_WITH_TIMEOUT(road.button("startTraceButton")->isEnabled(), 5000);
     road.sim.clearReceived();
-    QVERIFY(road.record("startTraceButton"));
+    QVERIFY(road.recordContour());
     commands = road.sim.commandTexts();
     QVERIFY2(commands.contains("DX-") && commands.indexOf("DX0") < commands.indexOf("CS"),
              commands.join(' ').constData());
