@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QtMath>
 
+#include <cmath>
 #include <limits>
 
 ErrorMeasurement::ErrorMeasurement(int type, Plot *plot, const QString &name, int segmentsRequired)
@@ -209,11 +210,12 @@ void ErrorMeasurement::showDeviations(const QVector<double> &xs, const QVector<d
     const auto range = deviationRange(deviations);
     const double dmin = range.first;
     const double dmax = range.second;
-    QVector<double> scaled;
-    scaled.reserve(deviations.size());
-    for (double d : deviations)
-        scaled.append(dmax > dmin ? (d - dmin) / (dmax - dmin) * height + double(mBaseStart.y())
-                                  : double(mBaseStart.y()));
+    const double base = double(mBaseStart.y());
+    const double gain = dmax > dmin ? height / (dmax - dmin) : 0;
+    QVector<double> scaled(deviations.size());
+    double *out = scaled.data();
+    for (int i = 0; i < deviations.size(); ++i)
+        out[i] = (deviations[i] - dmin) * gain + base;
     mGraph->axisStart[0] = mFirstPoint;
     mGraph->axisEnd[0] = mBaseStart;
     mGraph->axisStart[1] = mLastPoint;
@@ -233,7 +235,7 @@ bool ErrorMeasurement::showResult(double value, const QVector<double> &xs,
     bool finite = qIsFinite(value) && qIsFinite(height) && !xs.isEmpty()
         && xs.size() == deviations.size();
     for (int i = 0; finite && i < xs.size(); ++i)
-        finite = qIsFinite(xs[i]) && qIsFinite(deviations[i]);
+        finite = std::isfinite(xs[i]) && std::isfinite(deviations[i]);
     if (!finite) {
         mHasResult = false;
         return false;

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
+#include <vector>
 
 RadiusDisplacementErrorMeasurement::RadiusDisplacementErrorMeasurement(int type, Plot *plot,
                                                                        const QString &name,
@@ -106,6 +106,54 @@ TData circleDeviations(const QCPCurve *curve, quint64 begin, quint64 end, const 
     return t;
 }
 
+namespace {
+
+// Merges the ascending runs of `items` pairwise until one is left: about one pass over a
+// curve's points whose x mostly rise, n·log n compares at worst.
+template <typename T, typename Less>
+void naturalMergeSort(std::vector<T> &items, Less less)
+{
+    // Runs that fall strictly are turned round first: a curve turning back makes one such
+    // run where it would otherwise make a run of each point.
+    const size_t n = items.size();
+    std::vector<size_t> bounds{0};
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && less(items[j], items[i])) {
+            while (j < n && less(items[j], items[j - 1]))
+                ++j;
+            std::reverse(items.begin() + long(i), items.begin() + long(j));
+        } else {
+            while (j < n && !less(items[j], items[j - 1]))
+                ++j;
+        }
+        bounds.push_back(j);
+        i = j;
+    }
+    if (bounds.size() == 1)
+        bounds.push_back(n);
+    std::vector<T> buffer(items.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const auto from = items.begin();
+            if (k + 2 < bounds.size()) {
+                std::merge(from + long(bounds[k]), from + long(bounds[k + 1]), from + long(bounds[k + 1]),
+                           from + long(bounds[k + 2]), buffer.begin() + long(bounds[k]), less);
+                merged.push_back(bounds[k + 2]);
+            } else {
+                std::copy(from + long(bounds[k]), from + long(bounds[k + 1]),
+                          buffer.begin() + long(bounds[k]));
+                merged.push_back(bounds[k + 1]);
+            }
+        }
+        items.swap(buffer);
+        bounds.swap(merged);
+    }
+}
+
+} // namespace
+
 TData multiRangeCircleDeviations(const QCPCurve *curve, const QVector<quint64> &begins,
                                  const QVector<quint64> &ends, const QPointF &centre,
                                  double radius)
@@ -121,26 +169,50 @@ TData multiRangeCircleDeviations(const QCPCurve *curve, const QVector<quint64> &
     if (std::adjacent_find(xs.begin(), xs.end(), std::greater_equal<double>()) == xs.end())
         return span;
 
-    TData all(2);
+    // Otherwise each x stands for the point met first in the list of the ranges' points (in
+    // range order) followed by the span's. A point's deviation is the same wherever it is
+    // met, so each span point needs only the position it is first met at.
+    const int n = xs.size();
+    const quint64 spanEnd = qMin(last, quint64(curve->data()->size()));
+    const quint64 spanBegin = qMin(first, spanEnd);
+    QVector<qint64> firstMet(n, -1);
+    qint64 offset = 0;
     for (int r = 0; r < begins.size(); ++r) {
-        const TData d = circleDeviations(curve, begins[r], ends[r], centre, radius);
-        all[0] += d[0];
-        all[1] += d[1];
+        const quint64 b = qMax(begins[r], spanBegin);
+        const quint64 e = qMin(ends[r], spanEnd);
+        for (quint64 i = b; i < e; ++i) {
+            qint64 &met = firstMet[int(i - spanBegin)];
+            if (met < 0)
+                met = offset + qint64(i - b);
+        }
+        if (e > b)
+            offset += qint64(e - b);
     }
-    all[0] += span[0];
-    all[1] += span[1];
-    // A stable sort by x keeps the first occurrence of each x first; one pass keeps it.
-    QVector<int> order(all[0].size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return all[0][a] < all[0][b]; });
-    TData result(2);
-    for (int i : qAsConst(order)) {
-        if (!result[0].isEmpty() && result[0].last() == all[0][i])
+    struct Entry
+    {
+        double x;
+        qint64 met;
+        double deviation;
+    };
+    std::vector<Entry> entries(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        entries[size_t(i)] = {xs[i], firstMet[i] >= 0 ? firstMet[i] : offset + i, span[1][i]};
+    naturalMergeSort(entries, [](const Entry &a, const Entry &b) {
+        return a.x < b.x || (a.x == b.x && a.met < b.met);
+    });
+    TData result{QVector<double>(n), QVector<double>(n)};
+    double *rx = result[0].data();
+    double *rd = result[1].data();
+    int kept = 0;
+    for (const Entry &e : entries) {
+        if (kept > 0 && rx[kept - 1] == e.x)
             continue;
-        result[0].append(all[0][i]);
-        result[1].append(all[1][i]);
+        rx[kept] = e.x;
+        rd[kept] = e.deviation;
+        ++kept;
     }
+    result[0].resize(kept);
+    result[1].resize(kept);
     return result;
 }
 

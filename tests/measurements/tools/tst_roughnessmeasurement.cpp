@@ -85,6 +85,21 @@ public:
     QVector<QVector<double>> filters;
 };
 
+// Draws a profile on the fixture and measures it whole; its points go to x and z (mm).
+RoughnessMeasurement *measureProfile(ContourPlotFixture &f, const Profile &p, E_MEASUREMENTS code,
+                                     const QString &parameter = QString(),
+                                     QVector<double> *x = nullptr, QVector<double> *z = nullptr)
+{
+    QVector<double> xs, zs;
+    p.fill(&xs, &zs);
+    AdaptiveCurve *c = f.addContour(xs, zs);
+    if (x)
+        *x = xs;
+    if (z)
+        *z = zs;
+    return measureWhole(f, c, code, parameter);
+}
+
 double relative(double a, double b)
 {
     return qAbs(a - b) / qAbs(b);
@@ -133,10 +148,7 @@ private slots:
         ContourPlotFixture f;
         Profile p;
         p.sines = {{0.001, 0.1}};
-        QVector<double> x, z;
-        p.fill(&x, &z);
-        AdaptiveCurve *c = f.addContour(x, z);
-        RoughnessMeasurement *tool = measureWhole(f, c, E_MEASUREMENTS(code), parameter);
+        RoughnessMeasurement *tool = measureProfile(f, p, E_MEASUREMENTS(code), parameter);
         QVERIFY(tool && tool->isFinished());
         QVERIFY2(relative(tool->value(), expected) < 0.02, qPrintable(QString::number(tool->value())));
         QCOMPARE(tool->proposedCutoff(), 800.0);
@@ -200,9 +212,7 @@ private slots:
         p.lengthMm = 6;
         p.sines = {{0.0063, 0.2}, {0.005, 1.5}};
         QVector<double> x, z;
-        p.fill(&x, &z);
-        AdaptiveCurve *c = f.addContour(x, z);
-        RoughnessMeasurement *tool = measureWhole(f, c, E_MEASUREMENTS::RA);
+        RoughnessMeasurement *tool = measureProfile(f, p, E_MEASUREMENTS::RA, QString(), &x, &z);
         QVERIFY(tool);
         QCOMPARE(tool->proposedCutoff(), 2500.0);
         const TData expected = Algos::gaussFilter(
@@ -260,10 +270,7 @@ private slots:
         Profile p;
         p.lengthMm = 1;
         p.sines = {{0.001 * M_PI / 2, 0.05}};
-        QVector<double> x, z;
-        p.fill(&x, &z);
-        AdaptiveCurve *c = f.addContour(x, z);
-        RoughnessMeasurement *tool = measureWhole(f, c, E_MEASUREMENTS::RA);
+        RoughnessMeasurement *tool = measureProfile(f, p, E_MEASUREMENTS::RA);
         QVERIFY(tool);
         QVERIFY(relative(tool->value(), 1.0) < 0.03);
         QCOMPARE(tool->resultText(),
@@ -280,10 +287,7 @@ private slots:
         Profile p;
         p.lengthMm = 0.2;
         p.sines = {{0.001, 0.05}};
-        QVector<double> x, z;
-        p.fill(&x, &z);
-        AdaptiveCurve *c = f.addContour(x, z);
-        RoughnessMeasurement *tool = measureWhole(f, c, E_MEASUREMENTS::RA);
+        RoughnessMeasurement *tool = measureProfile(f, p, E_MEASUREMENTS::RA);
         QVERIFY(tool);
         QCOMPARE(tool->value(), 0.0);
         QCOMPARE(tool->resultText(), QStringLiteral("Выделите ещё 0.12мм"));
@@ -307,11 +311,8 @@ private slots:
         p.stepMm = stepMm;
         if (!parameter.isEmpty())
             p.sines = {{0.001, 0.3}};
-        QVector<double> x, z;
-        p.fill(&x, &z);
-        AdaptiveCurve *c = f.addContour(x, z);
-        RoughnessMeasurement *tool = measureWhole(
-            f, c, parameter.isEmpty() ? E_MEASUREMENTS::RA : E_MEASUREMENTS::PROFILE_PARAMETER,
+        RoughnessMeasurement *tool = measureProfile(
+            f, p, parameter.isEmpty() ? E_MEASUREMENTS::RA : E_MEASUREMENTS::PROFILE_PARAMETER,
             parameter);
         QVERIFY(tool);
         QCOMPARE(tool->value(), 0.0);
@@ -328,10 +329,8 @@ private slots:
         p.lengthMm = 4;
         p.sines = {{0.001, 0.1}};
         QVector<double> x, z;
-        p.fill(&x, &z);
-        AdaptiveCurve *c = f.addContour(x, z);
-        RoughnessMeasurement *tool = measureWhole(f, c, E_MEASUREMENTS::PROFILE_PARAMETER,
-                                                  QStringLiteral("Pa"));
+        RoughnessMeasurement *tool = measureProfile(f, p, E_MEASUREMENTS::PROFILE_PARAMETER,
+                                                    QStringLiteral("Pa"), &x, &z);
         QVERIFY(tool);
         const TData mirrored = Algos::extendByMirroring(rangeOf(tool, x, z), 1);
         QCOMPARE(tool->value(), Algos::calcRa(mirrored, 800));

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -219,6 +220,56 @@ private slots:
         QCOMPARE(d[1][0], 0.0);
         QCOMPARE(d[1][1], 5 - std::sqrt(1.0 + 9));
         QCOMPARE(d[1][2], 5 - std::sqrt(4.0 + 4));
+    }
+
+    // Against the plain rule (each range in order, then the span, a point only when its x
+    // is not yet taken, sorted by x) on curves whose x go back and forth and repeat, with
+    // ranges that overlap, come in any order or reach past the data.
+    void multiRangeDeviationsFollowThePlainRule()
+    {
+        ContourPlotFixture f;
+        quint32 seed = 7;
+        const auto next = [&seed](int bound) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % quint32(bound));
+        };
+        for (int round = 0; round < 20; ++round) {
+            QVector<double> x, z;
+            for (int i = 0; i < 300; ++i) {
+                x << 0.01 * next(120);
+                z << 0.01 * next(100) - 6;
+            }
+            AdaptiveCurve *c = f.addContour(x, z);
+            QVector<quint64> begins, ends;
+            for (int r = 0; r < 3; ++r) {
+                const int b = next(300);
+                begins << quint64(b);
+                ends << quint64(b + next(120));
+            }
+            const QPointF centre(0.3, 0.2);
+            QVector<double> wantX, wantD;
+            const auto take = [&](quint64 b, quint64 e) {
+                for (quint64 i = b; i < qMin<quint64>(e, 300); ++i) {
+                    if (wantX.contains(x[int(i)]))
+                        continue;
+                    wantX << x[int(i)];
+                    wantD << 5 - std::hypot(x[int(i)] - centre.x(), z[int(i)] - centre.y());
+                }
+            };
+            for (int r = 0; r < 3; ++r)
+                take(begins[r], ends[r]);
+            take(*std::min_element(begins.begin(), begins.end()),
+                 *std::max_element(ends.begin(), ends.end()));
+            QVector<int> order(wantX.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return wantX[a] < wantX[b]; });
+            const TData d = multiRangeCircleDeviations(c, begins, ends, centre, 5);
+            QCOMPARE(d[0].size(), order.size());
+            for (int i = 0; i < order.size(); ++i) {
+                QCOMPARE(d[0][i], wantX[order[i]]);
+                QVERIFY(qAbs(d[1][i] - wantD[order[i]]) < 1e-12);
+            }
+        }
     }
 
     void multiRangeToolAsksForEveryRange()
