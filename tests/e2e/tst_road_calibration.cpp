@@ -303,15 +303,8 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     QString proposed;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    ModalSequence save({[](QDialog *controller) {
-        // Who measured: asked once before the first report.
-        auto *name = controller->findChild<QLineEdit *>();
-        QVERIFY(name);
-        name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("Sidorov"));
-        clickOk(controller);
-    },
-    [&](QDialog *dialog) {
+    // The road has its controller chosen, so the file dialog is the only question.
+    ModalSequence save({[&](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         QVERIFY(files);
         proposed = child<QLineEdit>(files, "fileNameEdit")->text();
