@@ -5,11 +5,14 @@
 // second) once "CS" arrives, and a probe of the longest time the GUI thread's event loop
 // goes without serving a 1 ms timer.
 
+#include "Device.h"
 #include "InstrumentMessages.h"
+#include "Settings.h"
 #include "SimulatedInstrument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -177,6 +180,26 @@ inline bool serveEventsUntil(const std::function<bool()> &done, qint64 ms)
     if (!done())
         loop.exec();
     return done();
+}
+
+// The contour instrument in mode 0, as the recording benchmarks stream it.
+inline void useContourInstrument()
+{
+    Settings &settings = Settings::instance();
+    settings.device_type = CONTOUR;
+    settings.measurement_mode = 0;
+}
+
+// Waits until the device has identified the instrument, then silences its idle reports
+// and lets the set-up that follows identification arrive. False when none came.
+inline bool identifyQuietly(Device &device, InstrumentThread &instrument)
+{
+    QSignalSpy identified(&device, &Device::newDeviceType);
+    if (!identified.wait(10000))
+        return false;
+    instrument.stopIdleReports();
+    serveEventsUntil([] { return false; }, 300);
+    return true;
 }
 
 } // namespace LineRateRecording

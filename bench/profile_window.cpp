@@ -132,9 +132,7 @@ void WindowContourRecording(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
     const qint64 packets = packetsIn(seconds);
-    Settings &settings = Settings::instance();
-    settings.device_type = CONTOUR;
-    settings.measurement_mode = 0;
+    useContourInstrument();
 
     InstrumentThread instrument(packets);
     if (!instrument.isOpen()) {
@@ -144,13 +142,10 @@ void WindowContourRecording(benchmark::State &state)
 
     for (auto _ : state) {
         Device device(instrument.sim()->portLister());
-        QSignalSpy identified(&device, &Device::newDeviceType);
-        if (!identified.wait(10000)) {
+        if (!identifyQuietly(device, instrument)) {
             state.SkipWithError("the instrument was not identified");
             break;
         }
-        instrument.stopIdleReports();
-        serveEventsUntil([] { return false; }, 300);
         QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
 
         ProfileAnalysisWidget window(nullptr, nullptr, [] { return QList<DevicePort::PortCandidate>(); });

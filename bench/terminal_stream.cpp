@@ -32,9 +32,7 @@ void TerminalDuringStream(benchmark::State &state)
 {
     const int seconds = streamSeconds();
     const qint64 packets = packetsIn(seconds);
-    Settings &settings = Settings::instance();
-    settings.device_type = CONTOUR;
-    settings.measurement_mode = 0;
+    useContourInstrument();
 
     InstrumentThread instrument(packets);
     if (!instrument.isOpen()) {
@@ -44,13 +42,10 @@ void TerminalDuringStream(benchmark::State &state)
 
     for (auto _ : state) {
         Device device(instrument.sim()->portLister());
-        QSignalSpy identified(&device, &Device::newDeviceType);
-        if (!identified.wait(10000)) {
+        if (!identifyQuietly(device, instrument)) {
             state.SkipWithError("the instrument was not identified");
             break;
         }
-        instrument.stopIdleReports();
-        serveEventsUntil([] { return false; }, 300);
 
         TermiteDialog terminal(nullptr, &device);
         terminal.resize(800, 600);
