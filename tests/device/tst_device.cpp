@@ -227,9 +227,11 @@ void TestDevice::receivedBytesReachTheRawTerminal()
     connect(rig.device.get(), &Device::rowDataFromDevice, this, [&](const QString &text) { shown += text; });
     QVERIFY(rig.waitIdentified());
     QVERIFY(QTest::qWaitFor([&] { return shown.size() > 200; }, 3000));
+    // The simulated instrument writes from this thread: once quiet, what it wrote is final,
+    // and the device may still be reading the rest when the machine is busy.
     rig.sim.setIdleInterval(0);
-    QTest::qWait(100);
     const QByteArray written = rig.sim.writtenBytes();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), written.size(), 5000);
     QCOMPARE(shown, QString::fromLatin1(written.constData(), written.size()));
 }
 

@@ -464,10 +464,11 @@ void TestDeviceControlWidget::instrumentReportsSetTheControls()
     }
     bench.sendPacket(quint8(alarm));
     QTest::qWait(150);
-    QCOMPARE(controlsEnabled(bench), enabled);
-    QCOMPARE(locked.count(), locks);
-    QCOMPARE(unlocked.count(), unlocks);
-    QCOMPARE(bench.panel->isTracing(), tracing);
+    // A busy machine may take longer to read the packet.
+    QTRY_COMPARE_WITH_TIMEOUT(controlsEnabled(bench), enabled, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(locked.count(), locks, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(unlocked.count(), unlocks, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.panel->isTracing(), tracing, 3000);
     QCOMPARE(bench.button("stopTraceButton")->isEnabled(), tracing);
 }
 
@@ -573,9 +574,7 @@ void TestDeviceControlWidget::profilometerCalibrationStoresTheReferenceRa()
     });
     QTest::mouseClick(bench.button("calibrationProfilePushButton"), Qt::LeftButton);
     QVERIFY(answered);
-    QTest::qWait(100);
-
-    QCOMPARE(Settings::instance().calibration_Ra_value, expected);
+    QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().calibration_Ra_value, expected, 3000);
     QCOMPARE(savedSettings().calibration_Ra_value, typed < 0 ? stored : expected);
     if (typed < 0) {
         QCOMPARE(TestEnvironment::readFile(Settings::filePath()), fileBefore);
