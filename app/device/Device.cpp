@@ -79,6 +79,8 @@ bool Device::send(const std::string &command)
 
 void Device::openDevice()
 {
+    // A port found again holds an instrument to identify and set up again.
+    setSetUp(false);
     const QString name = QString::fromUtf8(port->portName().c_str());
     {
         QMutexLocker lock(&m_nameMutex);
@@ -121,6 +123,7 @@ void Device::onTypeDetected(E_ANALYSIS_TYPE detectedType)
     protocol.forgetPressingPower();
     setupDevice();
     createParser();
+    checkSetUp();
 }
 
 void Device::setupDevice()
@@ -259,14 +262,37 @@ void Device::onDataFromComPort()
     static const QMetaMethod rawSignal = QMetaMethod::fromSignal(&Device::rowDataFromDevice);
     if (isSignalConnected(rawSignal))
         emit rowDataFromDevice(QString::fromLatin1(bytes.constData(), bytes.size()));
-    if (detector)
+    if (detector) {
         detector->feed(bytes);
-    else if (parser)
+    } else if (parser) {
         parser->feed(bytes);
+        checkSetUp();
+    }
+}
+
+void Device::checkSetUp()
+{
+    if (m_setUp || detector || !parser || !isPortOpen())
+        return;
+    // The contour family's parser takes the set-up reply first; profilometers send none.
+    if (auto *contour = qobject_cast<ContourParser *>(parser)) {
+        if (contour->state() != 2)
+            return;
+    }
+    setSetUp(true);
+}
+
+void Device::setSetUp(bool setUp)
+{
+    if (m_setUp == setUp)
+        return;
+    m_setUp = setUp;
+    emit setUpChanged(setUp);
 }
 
 void Device::onPortLost()
 {
+    setSetUp(false);
     emit deviceLost();
     // Cleared before the stop is announced: a stop answered on the closed port would only
     // report the loss again.

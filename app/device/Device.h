@@ -55,6 +55,12 @@ public:
     bool isMacroStartRequest() const { return m_macroStartRequest; }
     // The parser of the identified instrument; null before the first identification.
     DeviceParser *currentParser() const { return parser; }
+    // The instrument on the open port is identified and its parser reads data packets:
+    // the contour family's parser has read the reply to the set-up ("AAA" and the
+    // parameter block) or given up waiting for it. Until then the bytes of a trace would
+    // go to the identification or be taken for that reply, so a recording loses its
+    // beginning or all of it.
+    bool isSetUp() const { return m_setUp && isPortOpen(); }
 
     // Operations.
     void moveX(int speed);
@@ -113,6 +119,8 @@ signals:
     void moveConsoleFinished();
     void lowerUntilTouchesFinished();
     void macrosFinished();
+    // isSetUp() changed: true once the set-up is complete, false when the port is lost.
+    void setUpChanged(bool setUp);
 
 private:
     void detectDevice();
@@ -125,6 +133,9 @@ private:
     void createProfileParser();
     void createMacrosProcessor();
     void sendStopStep(int step);
+    // Marks the set-up complete once the parser takes data packets.
+    void checkSetUp();
+    void setSetUp(bool setUp);
     bool send(const std::string &command);
 
     void emitContourStatus(const ContourData &data);
@@ -145,4 +156,5 @@ private:
     QString m_portName;
     DeviceStatusLine m_statusLine;
     bool m_macroStartRequest = false;
+    bool m_setUp = false;
 };

@@ -76,7 +76,9 @@ DeviceControlWidget::DeviceControlWidget(QWidget *parent, DevicePort::PortLister
     ui->filterComboBox->setCurrentIndex(settings.spinbox_filter_length_index);
     ui->traceLengthSpinBox->setValue(settings.trace_length);
 
-    ui->additionalTracePushButton->setEnabled(false);
+    // No instrument is set up yet: Start shows once one is.
+    setStartEnabled(true);
+    setAdditionalTraceEnabled(false);
     ui->warningMessageLabel->clear();
     ui->calibrationProfilePushButton->hide();
 
@@ -85,7 +87,7 @@ DeviceControlWidget::DeviceControlWidget(QWidget *parent, DevicePort::PortLister
     if (settings.measurement_mode != 0)
         ui->autoMinMaxPositionFinderButton->setEnabled(false);
     if (settings.test_sensor_mode)
-        ui->additionalTracePushButton->setEnabled(false);
+        setAdditionalTraceEnabled(false);
 
     keyReceiver = new KeyReceiver(this);
 
@@ -140,6 +142,7 @@ void DeviceControlWidget::connectSignals()
     connect(&device, &Device::newDeviceType, this, &DeviceControlWidget::onNewDeviceTypeDetected);
     connect(&device, &Device::openLoader, this, &DeviceControlWidget::onOpenLoader);
     connect(&device, &Device::setStatusProgressBar, this, &DeviceControlWidget::setStatusProgressBar);
+    connect(&device, &Device::setUpChanged, this, &DeviceControlWidget::onSetUpChanged);
 }
 
 void DeviceControlWidget::connectJogButton(QAbstractButton *button, const QString &iconName,
@@ -246,7 +249,7 @@ void DeviceControlWidget::setEnableAdditionalTraceButton(bool enabled)
 {
     if (Settings::instance().test_sensor_mode)
         return;
-    ui->additionalTracePushButton->setEnabled(enabled);
+    setAdditionalTraceEnabled(enabled);
 }
 
 void DeviceControlWidget::onCalibPushButtonPressed()
@@ -297,10 +300,11 @@ void DeviceControlWidget::setContourControlsVisible(bool visible)
 
 void DeviceControlWidget::disableControls()
 {
+    setStartEnabled(false);
+    setAdditionalTraceEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ui->startTraceButton, ui->additionalTracePushButton, ui->xplusButton, ui->xminusButton,
-             ui->yplusButton, ui->yminusButton, ui->zplusButton, ui->zminusButton,
-             ui->autoMinMaxPositionFinderButton, ui->stopTraceButton, ui->traceLengthSpinBox,
+             ui->xplusButton, ui->xminusButton, ui->yplusButton, ui->yminusButton, ui->zplusButton,
+             ui->zminusButton, ui->autoMinMaxPositionFinderButton, ui->stopTraceButton, ui->traceLengthSpinBox,
              ui->traceLengthLabel, ui->filterComboBox, ui->filterLabel, ui->calibrationContourPushButton,
              ui->calibrationProfilePushButton})
         w->setEnabled(false);
@@ -314,15 +318,39 @@ void DeviceControlWidget::disableControls()
 void DeviceControlWidget::enableControls()
 {
     const Settings &settings = Settings::instance();
+    setStartEnabled(true);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ui->startTraceButton, ui->xplusButton, ui->xminusButton, ui->yplusButton, ui->yminusButton,
-             ui->zplusButton, ui->zminusButton, ui->stopTraceButton, ui->traceLengthSpinBox,
-             ui->traceLengthLabel, ui->filterComboBox, ui->filterLabel, ui->speedComboBox, ui->speedLabel,
+             ui->xplusButton, ui->xminusButton, ui->yplusButton, ui->yminusButton, ui->zplusButton,
+             ui->zminusButton, ui->stopTraceButton, ui->traceLengthSpinBox, ui->traceLengthLabel,
+             ui->filterComboBox, ui->filterLabel, ui->speedComboBox, ui->speedLabel,
              ui->calibrationProfilePushButton})
         w->setEnabled(true);
-    ui->additionalTracePushButton->setEnabled(!settings.test_sensor_mode);
+    setAdditionalTraceEnabled(!settings.test_sensor_mode);
     ui->autoMinMaxPositionFinderButton->setEnabled(settings.measurement_mode == 0);
     ui->calibrationContourPushButton->setEnabled(settings.measurement_mode == 0 || settings.measurement_mode == 1);
+}
+
+void DeviceControlWidget::setStartEnabled(bool enabled)
+{
+    m_startWanted = enabled;
+    ui->startTraceButton->setEnabled(enabled && device.isSetUp());
+}
+
+void DeviceControlWidget::setAdditionalTraceEnabled(bool enabled)
+{
+    m_additionalTraceWanted = enabled;
+    ui->additionalTracePushButton->setEnabled(enabled && device.isSetUp());
+}
+
+void DeviceControlWidget::onSetUpChanged()
+{
+    setStartEnabled(m_startWanted);
+    setAdditionalTraceEnabled(m_additionalTraceWanted);
+}
+
+bool DeviceControlWidget::awaitingSetUp() const
+{
+    return device.isPortOpen() && !device.isSetUp();
 }
 
 // Settings controls.
@@ -389,6 +417,11 @@ void DeviceControlWidget::onDeviceLost()
 
 void DeviceControlWidget::onStartTraceReleased()
 {
+    // Return and the instrument's key reach here with the button disabled: a start before
+    // the set-up is complete would lose the recording, and its commands would mix with
+    // the set-up's.
+    if (awaitingSetUp())
+        return;
     // A start that the running macro's record step asked for must not restart that macro:
     // it would ask again at the same step, for ever.
     const QString macro = Settings::instance().current_macross;
@@ -419,22 +452,27 @@ void DeviceControlWidget::applyTraceLengthStep(bool record)
 
 void DeviceControlWidget::startTraceNow(bool record)
 {
+    // The port was lost and found again while the chain ran.
+    if (awaitingSetUp())
+        return;
     if (calibrationPending) {
         device.calibration();
         ui->startTraceButton->setText(QStringLiteral("Трасса"));
         calibrationPending = false;
         return;
     }
-    if (record && !tracing && device.isPortOpen())
+    if (record && !tracing && device.isSetUp())
         beginRecording(device.type());
 }
 
 void DeviceControlWidget::onAdditionalTraceReleased()
 {
+    if (awaitingSetUp())
+        return;
     device.setSpeed(ui->speedComboBox->currentIndex());
     device.setFilterLengthIndex(ui->filterComboBox->currentIndex());
     device.setTraceLength(ui->traceLengthSpinBox->value());
-    if (!tracing && device.isPortOpen())
+    if (!tracing && device.isSetUp())
         beginRecording(ADDITIONAL_TRACE);
 }
 

@@ -84,6 +84,13 @@ private:
     void setContourControlsVisible(bool visible);
     void enableControls();
     void disableControls();
+    // Start and the additional trace wait for the instrument's set-up: these take the
+    // state the panel gives them and show it once the instrument is set up.
+    void setStartEnabled(bool enabled);
+    void setAdditionalTraceEnabled(bool enabled);
+    void onSetUpChanged();
+    // The port is open but the instrument not yet set up: no start may reach it.
+    bool awaitingSetUp() const;
 
     void onCtrlStateChanged(bool pressed);
     void onSpeedChanged(int index);
@@ -123,4 +130,6 @@ private:
     QPropertyAnimation *warningAnimation = nullptr;
     KeyReceiver *keyReceiver = nullptr;
     QPointer<Loader> m_activeLoader;
+    bool m_startWanted = true;
+    bool m_additionalTraceWanted = false;
 };

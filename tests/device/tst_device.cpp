@@ -74,6 +74,8 @@ private slots:
     void identifiesAndSetsUpEachInstrument_data();
     void identifiesAndSetsUpEachInstrument();
     void foundAgainAfterLossIsIdentifiedAndSetUpAgain();
+    void setUpCompletesWhenTheParserReadsData_data();
+    void setUpCompletesWhenTheParserReadsData();
     void losingThePortWhileRecordingEndsTheRecording();
     void receivedBytesReachTheRawTerminal();
 
@@ -194,6 +196,61 @@ void TestDevice::foundAgainAfterLossIsIdentifiedAndSetUpAgain()
     QVERIFY(rig.sim.waitForCommand("SX0"));
     QCOMPARE(rig.commands(), (QList<QByteArray>{"CP", "CO", "CM", "Pd1", "SX0"}));
     QVERIFY(rig.device->currentParser() != first);
+}
+
+void TestDevice::setUpCompletesWhenTheParserReadsData_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("waiting");    // leaves the set-up incomplete
+    QTest::addColumn<QByteArray>("completing"); // empty: complete with the identification
+
+    const QByteArray packet = contourPacket(1000, 500, 3000000);
+    // The parameter block is read once a byte after it has arrived.
+    QTest::newRow("contour instrument: its reply to the set-up")
+        << int(SimulatedInstrument::ContourInstrument)
+        << InstrumentMessages::handshake() + InstrumentMessages::parameterBlock({1000000, 1000000, 0}) << packet;
+    // No set-up reply comes: its parser takes packets once it has given up waiting for
+    // one, after some 200 bytes.
+    QTest::newRow("small profilometer: bytes enough to give up the handshake")
+        << int(SimulatedInstrument::SmallProfilometer) << packet.repeated(10) << packet.repeated(6);
+    QTest::newRow("profilometer: nothing to wait for")
+        << int(SimulatedInstrument::Profilometer) << QByteArray() << QByteArray();
+}
+
+void TestDevice::setUpCompletesWhenTheParserReadsData()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, waiting);
+    QFETCH(QByteArray, completing);
+    Rig rig{SimulatedInstrument::Kind(kind)};
+    // Only the identification reply and what the test writes: no idle reports.
+    rig.sim.setIdleInterval(0);
+    rig.sim.setIdentificationReply(SimulatedInstrument::identificationReply(SimulatedInstrument::Kind(kind))
+                                   + QByteArray(20 - 4, ' '));
+    rig.sim.setReply("CO", QByteArray());
+    QSignalSpy changes(rig.device.get(), &Device::setUpChanged);
+    QVERIFY(!rig.device->isSetUp());
+    QVERIFY(rig.waitIdentified());
+
+    if (!completing.isEmpty()) {
+        QVERIFY(rig.sim.waitForCommand("CM"));
+        rig.sim.write(waiting);
+        QVERIFY(rig.sim.waitForCommand("SX0"));
+        QTest::qWait(100);
+        QVERIFY(!rig.device->isSetUp());
+        QCOMPARE(changes.count(), 0);
+        rig.sim.write(completing);
+        QVERIFY(changes.wait(3000));
+    }
+    QVERIFY(rig.device->isSetUp());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().first().toBool(), true);
+
+    // A lost port takes the set-up with it.
+    rig.sim.dropLink();
+    QVERIFY(QTest::qWaitFor([&] { return changes.count() == 2; }, 3000));
+    QCOMPARE(changes.last().first().toBool(), false);
+    QVERIFY(!rig.device->isSetUp());
 }
 
 void TestDevice::losingThePortWhileRecordingEndsTheRecording()

@@ -39,7 +39,44 @@ bool controlsEnabled(const PanelBench &bench)
 }
 
 // How a recording is asked for.
-enum StartBy { Button, InstrumentKey, Additional };
+enum StartBy { Button, InstrumentKey, Additional, ReturnKey };
+
+// Where a start can fall before the instrument is ready to record.
+enum SetUpGap { BeforeIdentification, BeforeSetUpReply };
+
+// Builds and shows the bench's panel without waiting for the instrument.
+bool showPanel(PanelBench &bench)
+{
+    if (!bench.sim.open())
+        return false;
+    bench.panel = new DeviceControlWidget(&bench.window, bench.sim.portLister());
+    bench.window.layout()->addWidget(bench.panel);
+    bench.receiver = bench.panel->setupKeyMap();
+    qApp->installEventFilter(bench.receiver);
+    QObject::connect(bench.panel, &DeviceControlWidget::newTrace, &bench, &PanelBench::onNewTrace);
+    bench.window.show();
+    return QTest::qWaitForWindowActive(&bench.window);
+}
+
+// Points a whole recording of the bench's default scripts holds.
+int wholeTraceSize(int type)
+{
+    return type == PROFILE ? 250 + 4 : 40;
+}
+
+int tracePoints(const PanelBench &bench)
+{
+    return bench.trace ? bench.trace->rawDataSnapshot().first().size() : 0;
+}
+
+// The parser of the identified instrument reads its data: the set-up reply is behind it.
+bool parserTakesData(DeviceControlWidget *panel, int type)
+{
+    if (int(panel->device.type()) != type || !panel->device.currentParser())
+        return false;
+    auto *contour = qobject_cast<ContourParser *>(panel->device.currentParser());
+    return !contour || contour->state() == 2;
+}
 
 // A fresh read of settings.ini.
 Settings savedSettings()
@@ -67,6 +104,9 @@ private slots:
     void macroRecordStepDoesNotRestartTheMacro();
     void panelFollowsTheInstrumentType_data() { addInstrumentRows(); }
     void panelFollowsTheInstrumentType();
+    void startBeforeTheSetUpRecordsNothingOrWhole_data();
+    void startBeforeTheSetUpRecordsNothingOrWhole();
+    void instrumentFoundAgainRecordsOnlyOnceSetUp();
 
     void speedAndLengthLimitEachOther_data();
     void speedAndLengthLimitEachOther();
@@ -295,6 +335,148 @@ void TestDeviceControlWidget::panelFollowsTheInstrumentType()
     auto *bar = bench.child<QProgressBar>("progressBar");
     QCOMPARE(bar->maximum(), profilometer ? 65535 : qMax(1, bar->value()));
     QVERIFY(bench.panel->isEnabled());
+}
+
+void TestDeviceControlWidget::startBeforeTheSetUpRecordsNothingOrWhole_data()
+{
+    QTest::addColumn<int>("instrument");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<int>("via");
+
+    QTest::newRow("contour instrument, before identification")
+        << int(PanelBench::Contour) << int(BeforeIdentification) << int(Button);
+    QTest::newRow("contour instrument, before the set-up reply")
+        << int(PanelBench::Contour) << int(BeforeSetUpReply) << int(Button);
+    QTest::newRow("contour instrument, before the set-up reply, Return")
+        << int(PanelBench::Contour) << int(BeforeSetUpReply) << int(ReturnKey);
+    QTest::newRow("contour instrument in mode 2, before the set-up reply")
+        << int(PanelBench::ContourRoughness) << int(BeforeSetUpReply) << int(Button);
+    QTest::newRow("profilometer, before identification")
+        << int(PanelBench::Profilometer) << int(BeforeIdentification) << int(Button);
+    QTest::newRow("profilometer, before identification, Return")
+        << int(PanelBench::Profilometer) << int(BeforeIdentification) << int(ReturnKey);
+    QTest::newRow("small profilometer, before identification")
+        << int(PanelBench::SmallProfilometer) << int(BeforeIdentification) << int(Button);
+    QTest::newRow("small profilometer, before its parser reads packets")
+        << int(PanelBench::SmallProfilometer) << int(BeforeSetUpReply) << int(Button);
+    QTest::newRow("small profilometer, before its parser reads packets, Return")
+        << int(PanelBench::SmallProfilometer) << int(BeforeSetUpReply) << int(ReturnKey);
+}
+
+void TestDeviceControlWidget::startBeforeTheSetUpRecordsNothingOrWhole()
+{
+    QFETCH(int, instrument);
+    QFETCH(int, gap);
+    QFETCH(int, via);
+    PanelBench bench{PanelBench::Instrument(instrument)};
+    const int type = PanelBench::typeOf(PanelBench::Instrument(instrument));
+    const SimulatedInstrument::Kind kind = PanelBench::kindOf(PanelBench::Instrument(instrument));
+    const QByteArray setUpReply = InstrumentMessages::handshake() + InstrumentMessages::parameterBlock({1000000, 1000000, 0});
+
+    // The instrument is held in the gap: its reply is the test's to give.
+    if (gap == BeforeIdentification) {
+        bench.sim.setReply("CP", QByteArray());
+        bench.sim.setIdleInterval(0); // nothing completes the 20 bytes identification decides on
+    } else if (kind == SimulatedInstrument::ContourInstrument) {
+        bench.sim.setReply("CO", QByteArray());
+    } else {
+        // No handshake comes: the parser reads packets once it has given up waiting for
+        // one, some 200 bytes on. The idle reports stop before that.
+        QObject::connect(&bench.sim, &SimulatedInstrument::commandReceived, &bench.sim,
+                         [&bench](const QByteArray &command) {
+                             if (command == "CM")
+                                 bench.sim.setIdleInterval(0);
+                         });
+    }
+    QVERIFY(showPanel(bench));
+    if (gap == BeforeIdentification)
+        QVERIFY(bench.sim.waitForCommand("CP"));
+    else
+        QVERIFY(QTest::qWaitFor([&] { return bench.setupReceived(); }, 5000));
+    QTest::qWait(50);
+    QVERIFY(!parserTakesData(bench.panel, type));
+
+    QPushButton *start = bench.button("startTraceButton");
+    const bool startShown = start->isEnabled();
+    const int clickedAt = bench.sim.commands().size();
+    if (via == ReturnKey)
+        bench.strokeKey(Qt::Key_Return);
+    else
+        QTest::mouseClick(start, Qt::LeftButton);
+    QTest::qWait(300); // the chain and the trace the instrument would play
+    const QList<QByteArray> sentInGap = bench.commands(clickedAt);
+
+    // The instrument answers at last.
+    if (gap == BeforeIdentification) {
+        bench.sim.setReply("CP", SimulatedInstrument::identificationReply(kind));
+        bench.sim.write(SimulatedInstrument::identificationReply(kind));
+        bench.sim.setIdleInterval(20);
+    } else if (kind == SimulatedInstrument::ContourInstrument) {
+        bench.sim.write(setUpReply);
+    } else {
+        bench.sim.setIdleInterval(20);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return parserTakesData(bench.panel, type); }, 5000));
+
+    // A start in the gap either did nothing or recorded the whole trace.
+    if (bench.recordings > 0) {
+        QVERIFY(QTest::qWaitFor([&] { return bench.readFinished; }, 5000));
+        QCOMPARE(bench.lastType, type);
+        QCOMPARE(tracePoints(bench), wholeTraceSize(type));
+        bench.panel->onTraceFinished();
+    } else {
+        // Nothing visible: the button was disabled and nothing reached the instrument.
+        QVERIFY(!startShown);
+        QCOMPARE(sentInGap, QList<QByteArray>());
+    }
+
+    // Set up: the Start records as usual.
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 3000);
+    QVERIFY(bench.panel->device.isSetUp());
+    const int before = bench.recordings;
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return bench.recordings == before + 1 && bench.readFinished; }, 5000));
+    QCOMPARE(bench.lastType, type);
+    QCOMPARE(tracePoints(bench), wholeTraceSize(type));
+}
+
+void TestDeviceControlWidget::instrumentFoundAgainRecordsOnlyOnceSetUp()
+{
+    PanelBench bench{PanelBench::Profilometer};
+    QVERIFY(bench.start());
+    QPushButton *start = bench.button("startTraceButton");
+    QPushButton *additional = bench.button("additionalTracePushButton");
+    bench.panel->setEnableAdditionalTraceButton(true); // as after a read
+    QVERIFY(start->isEnabled());
+    QVERIFY(additional->isEnabled());
+
+    bench.sim.dropLink();
+    QVERIFY(QTest::qWaitFor([&] { return !bench.panel->isEnabled(); }, 3000));
+    // Plugged in again, its identification held back by the test.
+    bench.sim.setReply("CP", QByteArray());
+    bench.sim.setIdleInterval(0);
+    bench.sim.clearReceived();
+    QVERIFY(bench.sim.open());
+    QVERIFY(bench.sim.waitForCommand("CP", 6000));
+    QVERIFY(bench.panel->isEnabled());
+    QVERIFY(!start->isEnabled());
+    QVERIFY(!additional->isEnabled());
+    const int before = bench.sim.commands().size();
+    QTest::mouseClick(additional, Qt::LeftButton);
+    bench.strokeKey(Qt::Key_Return);
+    QTest::qWait(100);
+    QCOMPARE(bench.commands(before), QList<QByteArray>());
+    QCOMPARE(bench.recordings, 0);
+
+    bench.sim.setReply("CP", SimulatedInstrument::identificationReply(SimulatedInstrument::Profilometer));
+    bench.sim.write(SimulatedInstrument::identificationReply(SimulatedInstrument::Profilometer));
+    bench.sim.setIdleInterval(20);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled() && additional->isEnabled(), 5000);
+    QTest::mouseClick(additional, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return bench.readFinished; }, 5000));
+    QCOMPARE(bench.recordings, 1);
+    QCOMPARE(bench.lastType, int(ADDITIONAL_TRACE));
+    QCOMPARE(tracePoints(bench), wholeTraceSize(PROFILE));
 }
 
 void TestDeviceControlWidget::speedAndLengthLimitEachOther_data()
