@@ -17,6 +17,67 @@ QPen graphPen(int width)
                 Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
+// Pixel differences along one axis. A linear axis maps a plot difference to a pixel
+// difference by one factor, which spares two conversions per point; other scales convert
+// each coordinate.
+class PixelDelta
+{
+public:
+    explicit PixelDelta(const QCPAxis *axis)
+        : mAxis(axis)
+    {
+        if (axis->scaleType() != QCPAxis::stLinear)
+            return;
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const double extent = horizontal ? axis->axisRect()->width() : axis->axisRect()->height();
+        double k = extent / axis->range().size();
+        // Pixels grow downwards; a reversed range turns the axis round once more.
+        if (!horizontal)
+            k = -k;
+        if (axis->rangeReversed())
+            k = -k;
+        // An empty range has no factor: the axis decides, as it does for every pixel.
+        if (std::isfinite(k) && k != 0)
+            mPerUnit = k;
+    }
+
+    // Pixel of a minus pixel of b.
+    double between(double a, double b) const
+    {
+        return mPerUnit != 0 ? (a - b) * mPerUnit : mAxis->coordToPixel(a) - mAxis->coordToPixel(b);
+    }
+
+    // The coordinate whose pixel lies `pixels` before the pixel of a.
+    double before(double a, double pixels) const
+    {
+        return mPerUnit != 0 ? a - pixels / mPerUnit
+                             : mAxis->pixelToCoord(mAxis->coordToPixel(a) - pixels);
+    }
+
+private:
+    const QCPAxis *mAxis;
+    double mPerUnit = 0;
+};
+
+// Puts n points into a curve in data order. A curve of the same length is written in
+// place: a tool redraws its graph at each mouse move, and the length changes only with
+// the range.
+void setCurvePoints(QCPCurve *curve, const double *x, const double *y, int n)
+{
+    const QSharedPointer<QCPCurveDataContainer> data = curve->data();
+    if (data->size() == n) {
+        auto it = data->begin();
+        for (int i = 0; i < n; ++i, ++it)
+            *it = QCPCurveData(i, x[i], y[i]);
+        return;
+    }
+    QVector<QCPCurveData> points(n);
+    QCPCurveData *out = points.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = QCPCurveData(i, x[i], y[i]);
+    data->set(points, true);
+}
+
 } // namespace
 
 ErrorGraph::ErrorGraph(Plot *plot)
@@ -144,7 +205,8 @@ void ErrorGraph::setData(const QVector<double> &x, const QVector<double> &y)
     if (!source || source->size() < 2 || (*source)[0].size() < x.size()
         || (*source)[1].size() < x.size())
         return;
-    mCurve->setData(x, y);
+    const int n = x.size();
+    setCurvePoints(mCurve, x.constData(), y.constData(), n);
     QCPAxis *xa = mPlot->xAxis;
     QCPAxis *ya = mPlot->yAxis;
     for (int i = 0; i < 2; ++i) {
@@ -152,15 +214,19 @@ void ErrorGraph::setData(const QVector<double> &x, const QVector<double> &y)
             QPointF(xa->coordToPixel(double(axisStart[i].x())) - xa->coordToPixel(double(axisEnd[i].x())),
                     ya->coordToPixel(double(axisStart[i].y())) - ya->coordToPixel(double(axisEnd[i].y())));
     }
-    mPointPixelDx.clear();
-    mPointPixelDy.clear();
-    mPointPixelDx.reserve(x.size());
-    mPointPixelDy.reserve(x.size());
-    const QVector<double> &sx = (*source)[0];
-    const QVector<double> &sy = (*source)[1];
-    for (int k = 0; k < x.size(); ++k) {
-        mPointPixelDx.append(xa->coordToPixel(sx[k]) - xa->coordToPixel(x[k]));
-        mPointPixelDy.append(ya->coordToPixel(sy[k]) - ya->coordToPixel(y[k]));
+    const PixelDelta dx(xa);
+    const PixelDelta dy(ya);
+    mPointPixelDx.resize(n);
+    mPointPixelDy.resize(n);
+    double *ox = mPointPixelDx.data();
+    double *oy = mPointPixelDy.data();
+    const double *sx = (*source)[0].constData();
+    const double *sy = (*source)[1].constData();
+    const double *px = x.constData();
+    const double *py = y.constData();
+    for (int k = 0; k < n; ++k) {
+        ox[k] = dx.between(sx[k], px[k]);
+        oy[k] = dy.between(sy[k], py[k]);
     }
 }
 
@@ -181,18 +247,18 @@ void ErrorGraph::rebuildCurve()
 {
     if (!source || source->size() < 2)
         return;
-    QCPAxis *xa = mPlot->xAxis;
-    QCPAxis *ya = mPlot->yAxis;
+    const PixelDelta dx(mPlot->xAxis);
+    const PixelDelta dy(mPlot->yAxis);
     const QVector<double> &sx = (*source)[0];
     const QVector<double> &sy = (*source)[1];
     const int n = qMin(qMin(mCurve->data()->size(), mPointPixelDx.size()),
                        qMin(sx.size(), sy.size()));
     QVector<double> keys(n), values(n);
     for (int k = 0; k < n; ++k) {
-        keys[k] = xa->pixelToCoord(xa->coordToPixel(sx[k]) - mPointPixelDx[k]);
-        values[k] = ya->pixelToCoord(ya->coordToPixel(sy[k]) - mPointPixelDy[k]);
+        keys[k] = dx.before(sx[k], mPointPixelDx[k]);
+        values[k] = dy.before(sy[k], mPointPixelDy[k]);
     }
-    mCurve->setData(keys, values);
+    setCurvePoints(mCurve, keys.constData(), values.constData(), n);
 }
 
 void ErrorGraph::onPlotRangeChanged()

@@ -140,6 +140,78 @@ private slots:
         QVERIFY(qAbs(curveOffset() - offset) < 0.5);
     }
 
+    // Each curve point keeps its pixel offset from its reference point through a change of
+    // both ranges, on a plain, a reversed and a logarithmic axis.
+    void curvePointsKeepTheirPixelOffsets_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<bool>("logarithmic");
+        QTest::newRow("linear") << false << false;
+        QTest::newRow("reversed") << true << false;
+        QTest::newRow("logarithmic") << false << true;
+    }
+    void curvePointsKeepTheirPixelOffsets()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(bool, logarithmic);
+        Graph g;
+        g.plot.yAxis->setRangeReversed(reversed);
+        g.plot.xAxis->setRangeReversed(reversed);
+        if (logarithmic)
+            g.plot.yAxis->setScaleType(QCPAxis::stLogarithmic);
+        g.plot.replot();
+        QVector<double> x, y;
+        for (int i = 0; i < 5; ++i) {
+            x << 20 + 5 * i + 0.3 * i;
+            y << 42 + i;
+        }
+        g.graph.setData(x, y);
+        const auto offsets = [&g] {
+            QVector<QPointF> d;
+            auto p = g.graph.curve()->data()->constBegin();
+            for (int i = 0; i < 5; ++i, ++p) {
+                const double sx = (*g.graph.source)[0][i];
+                const double sy = (*g.graph.source)[1][i];
+                d << QPointF(g.plot.xAxis->coordToPixel(sx) - g.plot.xAxis->coordToPixel(p->key),
+                             g.plot.yAxis->coordToPixel(sy) - g.plot.yAxis->coordToPixel(p->value));
+            }
+            return d;
+        };
+        const QVector<QPointF> before = offsets();
+        QVERIFY(qAbs(before[4].y()) > 5);
+        g.graph.followsZoom = true;
+        g.plot.xAxis->setRange(10, 50);
+        g.plot.yAxis->setRange(30, 45);
+        g.graph.onPlotRangeChanged();
+        const QVector<QPointF> after = offsets();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(QVector2D(after[i] - before[i]).length() < 1e-6,
+                     qPrintable(QString("%1: %2 %3").arg(i).arg(after[i].y()).arg(before[i].y())));
+        QCOMPARE(g.graph.curve()->data()->size(), 5);
+    }
+
+    // A graph redrawn at each mouse move, the range changing between moves, holds the
+    // points of the last drawing in order.
+    void redrawnCurveHoldsTheLastPoints()
+    {
+        Graph g;
+        const auto points = [&g] {
+            QVector<QPointF> p;
+            for (auto it = g.graph.curve()->data()->constBegin(); it != g.graph.curve()->data()->constEnd(); ++it) {
+                if (it->t != p.size())
+                    return QVector<QPointF>();
+                p << QPointF(it->key, it->value);
+            }
+            return p;
+        };
+        g.graph.setData({20, 25, 30, 35, 40}, {45, 44, 43, 42, 41});
+        QCOMPARE(points(), (QVector<QPointF>{{20, 45}, {25, 44}, {30, 43}, {35, 42}, {40, 41}}));
+        g.graph.setData({21, 26, 31}, {50, 51, 52});
+        QCOMPARE(points(), (QVector<QPointF>{{21, 50}, {26, 51}, {31, 52}}));
+        g.graph.setData({20, 25, 30, 35, 40}, {41, 42, 43, 44, 45});
+        QCOMPARE(points(), (QVector<QPointF>{{20, 41}, {25, 42}, {30, 43}, {35, 44}, {40, 45}}));
+    }
+
     void graphWithoutFollowingStaysInPlotCoordinates()
     {
         Graph g;
