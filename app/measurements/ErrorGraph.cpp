@@ -65,16 +65,20 @@ private:
 void setCurvePoints(QCPCurve *curve, const double *x, const double *y, int n)
 {
     const QSharedPointer<QCPCurveDataContainer> data = curve->data();
+    // The fields are written directly: QCPCurveData's constructor is not inline.
+    const auto fill = [x, y, n](QCPCurveData *out) {
+        for (int i = 0; i < n; ++i) {
+            out[i].t = i;
+            out[i].key = x[i];
+            out[i].value = y[i];
+        }
+    };
     if (data->size() == n) {
-        auto it = data->begin();
-        for (int i = 0; i < n; ++i, ++it)
-            *it = QCPCurveData(i, x[i], y[i]);
+        fill(&*data->begin());
         return;
     }
     QVector<QCPCurveData> points(n);
-    QCPCurveData *out = points.data();
-    for (int i = 0; i < n; ++i)
-        out[i] = QCPCurveData(i, x[i], y[i]);
+    fill(points.data());
     data->set(points, true);
 }
 
