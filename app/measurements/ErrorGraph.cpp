@@ -6,6 +6,7 @@
 #include "Settings.h"
 
 #include <QTimer>
+#include <QtMath>
 
 #include <cmath>
 
@@ -122,6 +123,7 @@ void ErrorGraph::setAxisLine(int i, const QVector2D &start, const QVector2D &end
 {
     mAxisLines[i]->start->setCoords(double(start.x()), double(start.y()));
     mAxisLines[i]->end->setCoords(double(end.x()), double(end.y()));
+    mAxisLines[i]->setVisible(true);
 }
 
 double ErrorGraph::tickStep() const
@@ -160,6 +162,14 @@ void ErrorGraph::clearTicks()
     mTickLabels.clear();
 }
 
+void ErrorGraph::clear()
+{
+    clearTicks();
+    mCurve->data()->clear();
+    for (QCPItemLine *line : mAxisLines)
+        line->setVisible(false);
+}
+
 void ErrorGraph::rebuildScale(double length, const QString &unit)
 {
     clearTicks();
@@ -175,12 +185,28 @@ void ErrorGraph::rebuildScale(double length, const QString &unit)
     const QVector2D &e1 = axisEnd[1];
     const QVector2D &s0 = axisStart[0];
     const QVector2D &s1 = axisStart[1];
+    // The scale runs along axis line 1 from its end up to the height of the lower end of
+    // the range; a line that never reaches that height (a radial line of the polar graph)
+    // carries the scale over its whole length.
+    const float top = qMin(s0.y(), s1.y());
+    const float k = (top - e1.y()) / (s1.y() - e1.y());
+    const QVector2D q = k >= 0 && k <= 1 ? QVector2D(e1.x() + k * (s1.x() - e1.x()), top) : s1;
+    // Labels stand across the line, as on a ruler: beside a line that is not upright they
+    // would otherwise lie over each other.
+    const QPointF from(double(e1.x()), double(e1.y()));
+    const QPointF to(double(e1.x() + t.x()), double(e1.y() + t.y()));
+    const double tx = mPlot->xAxis->coordToPixel(to.x()) - mPlot->xAxis->coordToPixel(from.x());
+    const double ty = mPlot->yAxis->coordToPixel(to.y()) - mPlot->yAxis->coordToPixel(from.y());
+    double rotation = qRadiansToDegrees(std::atan2(ty, tx));
+    if (rotation > 90)
+        rotation -= 180;
+    else if (rotation <= -90)
+        rotation += 180;
 
     int i = 0;
     for (double v = first; v <= last; v += s, ++i) {
         const float f = float((v - valueMin) / (valueMax - valueMin));
-        const QVector2D p(e1.x() + f * (s1.x() - e1.x()),
-                          e1.y() + f * (qMin(s0.y(), s1.y()) - e1.y()));
+        const QVector2D p(e1.x() + f * (q.x() - e1.x()), e1.y() + f * (q.y() - e1.y()));
         auto *tick = new QCPItemLine(mPlot);
         tick->start->setCoords(double(p.x()), double(p.y()));
         tick->end->setCoords(double(p.x() + t.x()), double(p.y() + t.y()));
@@ -194,6 +220,7 @@ void ErrorGraph::rebuildScale(double length, const QString &unit)
         label->setText(text);
         const QVector2D at = p + 1.5f * t;
         label->position->setCoords(double(at.x()), double(at.y()));
+        label->setRotation(rotation);
         label->setLayer(QStringLiteral("overlay"));
         mTickLabels.append(label);
     }
