@@ -6,6 +6,7 @@
 #include "Settings.h"
 
 #include <QTimer>
+#include <QtMath>
 
 #include <cmath>
 
@@ -15,6 +16,71 @@ QPen graphPen(int width)
 {
     return QPen(QBrush(QColor(Settings::instance().preferences.visual_objects_color)), width,
                 Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// Pixel differences along one axis. A linear axis maps a plot difference to a pixel
+// difference by one factor, which spares two conversions per point; other scales convert
+// each coordinate.
+class PixelDelta
+{
+public:
+    explicit PixelDelta(const QCPAxis *axis)
+        : mAxis(axis)
+    {
+        if (axis->scaleType() != QCPAxis::stLinear)
+            return;
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const double extent = horizontal ? axis->axisRect()->width() : axis->axisRect()->height();
+        double k = extent / axis->range().size();
+        // Pixels grow downwards; a reversed range turns the axis round once more.
+        if (!horizontal)
+            k = -k;
+        if (axis->rangeReversed())
+            k = -k;
+        // An empty range has no factor: the axis decides, as it does for every pixel.
+        if (std::isfinite(k) && k != 0)
+            mPerUnit = k;
+    }
+
+    // Pixel of a minus pixel of b.
+    double between(double a, double b) const
+    {
+        return mPerUnit != 0 ? (a - b) * mPerUnit : mAxis->coordToPixel(a) - mAxis->coordToPixel(b);
+    }
+
+    // The coordinate whose pixel lies `pixels` before the pixel of a.
+    double before(double a, double pixels) const
+    {
+        return mPerUnit != 0 ? a - pixels / mPerUnit
+                             : mAxis->pixelToCoord(mAxis->coordToPixel(a) - pixels);
+    }
+
+private:
+    const QCPAxis *mAxis;
+    double mPerUnit = 0;
+};
+
+// Puts n points into a curve in data order. A curve of the same length is written in
+// place: a tool redraws its graph at each mouse move, and the length changes only with
+// the range.
+void setCurvePoints(QCPCurve *curve, const double *x, const double *y, int n)
+{
+    const QSharedPointer<QCPCurveDataContainer> data = curve->data();
+    // The fields are written directly: QCPCurveData's constructor is not inline.
+    const auto fill = [x, y, n](QCPCurveData *out) {
+        for (int i = 0; i < n; ++i) {
+            out[i].t = i;
+            out[i].key = x[i];
+            out[i].value = y[i];
+        }
+    };
+    if (data->size() == n) {
+        fill(&*data->begin());
+        return;
+    }
+    QVector<QCPCurveData> points(n);
+    fill(points.data());
+    data->set(points, true);
 }
 
 } // namespace
@@ -57,6 +123,7 @@ void ErrorGraph::setAxisLine(int i, const QVector2D &start, const QVector2D &end
 {
     mAxisLines[i]->start->setCoords(double(start.x()), double(start.y()));
     mAxisLines[i]->end->setCoords(double(end.x()), double(end.y()));
+    mAxisLines[i]->setVisible(true);
 }
 
 double ErrorGraph::tickStep() const
@@ -95,6 +162,14 @@ void ErrorGraph::clearTicks()
     mTickLabels.clear();
 }
 
+void ErrorGraph::clear()
+{
+    clearTicks();
+    mCurve->data()->clear();
+    for (QCPItemLine *line : mAxisLines)
+        line->setVisible(false);
+}
+
 void ErrorGraph::rebuildScale(double length, const QString &unit)
 {
     clearTicks();
@@ -110,12 +185,28 @@ void ErrorGraph::rebuildScale(double length, const QString &unit)
     const QVector2D &e1 = axisEnd[1];
     const QVector2D &s0 = axisStart[0];
     const QVector2D &s1 = axisStart[1];
+    // The scale runs along axis line 1 from its end up to the height of the lower end of
+    // the range; a line that never reaches that height (a radial line of the polar graph)
+    // carries the scale over its whole length.
+    const float top = qMin(s0.y(), s1.y());
+    const float k = (top - e1.y()) / (s1.y() - e1.y());
+    const QVector2D q = k >= 0 && k <= 1 ? QVector2D(e1.x() + k * (s1.x() - e1.x()), top) : s1;
+    // Labels stand across the line, as on a ruler: beside a line that is not upright they
+    // would otherwise lie over each other.
+    const QPointF from(double(e1.x()), double(e1.y()));
+    const QPointF to(double(e1.x() + t.x()), double(e1.y() + t.y()));
+    const double tx = mPlot->xAxis->coordToPixel(to.x()) - mPlot->xAxis->coordToPixel(from.x());
+    const double ty = mPlot->yAxis->coordToPixel(to.y()) - mPlot->yAxis->coordToPixel(from.y());
+    double rotation = qRadiansToDegrees(std::atan2(ty, tx));
+    if (rotation > 90)
+        rotation -= 180;
+    else if (rotation <= -90)
+        rotation += 180;
 
     int i = 0;
     for (double v = first; v <= last; v += s, ++i) {
         const float f = float((v - valueMin) / (valueMax - valueMin));
-        const QVector2D p(e1.x() + f * (s1.x() - e1.x()),
-                          e1.y() + f * (qMin(s0.y(), s1.y()) - e1.y()));
+        const QVector2D p(e1.x() + f * (q.x() - e1.x()), e1.y() + f * (q.y() - e1.y()));
         auto *tick = new QCPItemLine(mPlot);
         tick->start->setCoords(double(p.x()), double(p.y()));
         tick->end->setCoords(double(p.x() + t.x()), double(p.y() + t.y()));
@@ -129,6 +220,7 @@ void ErrorGraph::rebuildScale(double length, const QString &unit)
         label->setText(text);
         const QVector2D at = p + 1.5f * t;
         label->position->setCoords(double(at.x()), double(at.y()));
+        label->setRotation(rotation);
         label->setLayer(QStringLiteral("overlay"));
         mTickLabels.append(label);
     }
@@ -144,7 +236,8 @@ void ErrorGraph::setData(const QVector<double> &x, const QVector<double> &y)
     if (!source || source->size() < 2 || (*source)[0].size() < x.size()
         || (*source)[1].size() < x.size())
         return;
-    mCurve->setData(x, y);
+    const int n = x.size();
+    setCurvePoints(mCurve, x.constData(), y.constData(), n);
     QCPAxis *xa = mPlot->xAxis;
     QCPAxis *ya = mPlot->yAxis;
     for (int i = 0; i < 2; ++i) {
@@ -152,15 +245,19 @@ void ErrorGraph::setData(const QVector<double> &x, const QVector<double> &y)
             QPointF(xa->coordToPixel(double(axisStart[i].x())) - xa->coordToPixel(double(axisEnd[i].x())),
                     ya->coordToPixel(double(axisStart[i].y())) - ya->coordToPixel(double(axisEnd[i].y())));
     }
-    mPointPixelDx.clear();
-    mPointPixelDy.clear();
-    mPointPixelDx.reserve(x.size());
-    mPointPixelDy.reserve(x.size());
-    const QVector<double> &sx = (*source)[0];
-    const QVector<double> &sy = (*source)[1];
-    for (int k = 0; k < x.size(); ++k) {
-        mPointPixelDx.append(xa->coordToPixel(sx[k]) - xa->coordToPixel(x[k]));
-        mPointPixelDy.append(ya->coordToPixel(sy[k]) - ya->coordToPixel(y[k]));
+    const PixelDelta dx(xa);
+    const PixelDelta dy(ya);
+    mPointPixelDx.resize(n);
+    mPointPixelDy.resize(n);
+    double *ox = mPointPixelDx.data();
+    double *oy = mPointPixelDy.data();
+    const double *sx = (*source)[0].constData();
+    const double *sy = (*source)[1].constData();
+    const double *px = x.constData();
+    const double *py = y.constData();
+    for (int k = 0; k < n; ++k) {
+        ox[k] = dx.between(sx[k], px[k]);
+        oy[k] = dy.between(sy[k], py[k]);
     }
 }
 
@@ -181,18 +278,18 @@ void ErrorGraph::rebuildCurve()
 {
     if (!source || source->size() < 2)
         return;
-    QCPAxis *xa = mPlot->xAxis;
-    QCPAxis *ya = mPlot->yAxis;
+    const PixelDelta dx(mPlot->xAxis);
+    const PixelDelta dy(mPlot->yAxis);
     const QVector<double> &sx = (*source)[0];
     const QVector<double> &sy = (*source)[1];
     const int n = qMin(qMin(mCurve->data()->size(), mPointPixelDx.size()),
                        qMin(sx.size(), sy.size()));
     QVector<double> keys(n), values(n);
     for (int k = 0; k < n; ++k) {
-        keys[k] = xa->pixelToCoord(xa->coordToPixel(sx[k]) - mPointPixelDx[k]);
-        values[k] = ya->pixelToCoord(ya->coordToPixel(sy[k]) - mPointPixelDy[k]);
+        keys[k] = dx.before(sx[k], mPointPixelDx[k]);
+        values[k] = dy.before(sy[k], mPointPixelDy[k]);
     }
-    mCurve->setData(keys, values);
+    setCurvePoints(mCurve, keys.constData(), values.constData(), n);
 }
 
 void ErrorGraph::onPlotRangeChanged()

@@ -28,6 +28,8 @@ public:
     void updatePens();
     void setHighlighted(bool on);
     void clearTicks();
+    // Takes the curve, the axis lines and the scale off the picture until the next drawing.
+    void clear();
     void rebuildScale(double length, const QString &unit);
     void setData(const QVector<double> &x, const QVector<double> &y);
     void updateAxisLines();

@@ -5,7 +5,9 @@
 #include "Settings.h"
 #include "TestEnvironment.h"
 
+#include <QFontMetricsF>
 #include <QVector2D>
+#include <QtMath>
 
 namespace {
 
@@ -100,11 +102,66 @@ private slots:
             QVERIFY(QVector2D(tick->end->coords() - tick->start->coords() - t).length() < 1e-5);
             const QPointF label = g.graph.tickLabels()[i]->position->coords();
             QVERIFY(QVector2D(label - tick->start->coords() - 1.5 * t).length() < 1e-5);
+            // Beside an upright line the labels read level.
+            QCOMPARE(g.graph.tickLabels()[i]->rotation(), 0.0);
         }
 
         g.graph.valueMax = 2; // no range, no scale
         g.graph.rebuildScale(20, QString());
         QVERIFY(g.graph.tickLines().isEmpty());
+    }
+
+    // A radial line of the polar graph: the scale lies on the line, up to the height of
+    // the range's lower end where the line reaches it, else over the whole line; the
+    // labels stand across the line, so on a level line they stand upright instead of
+    // lying over each other.
+    void scaleLiesOnALineThatIsNotUpright_data()
+    {
+        QTest::addColumn<QVector2D>("end");
+        QTest::addColumn<QVector2D>("start");
+        QTest::addColumn<QVector2D>("top");
+        // Level, the first point lower than the line: the whole line.
+        QTest::newRow("level") << QVector2D(90, 40) << QVector2D(60, 40) << QVector2D(60, 40);
+        // Sloping down to the right, the first point at a third of its height.
+        QTest::newRow("sloping") << QVector2D(90, 20) << QVector2D(60, 50) << QVector2D(80, 30);
+    }
+    void scaleLiesOnALineThatIsNotUpright()
+    {
+        QFETCH(QVector2D, end);
+        QFETCH(QVector2D, start);
+        QFETCH(QVector2D, top);
+        Graph g;
+        g.graph.axisStart[0] = QVector2D(20, 30);
+        g.graph.axisStart[1] = start;
+        g.graph.axisEnd[1] = end;
+        g.graph.setAxisLine(1, start, end);
+        g.graph.valueMin = 2;
+        g.graph.valueMax = 9;
+        g.graph.rebuildScale(20, QString());
+        QCOMPARE(g.graph.tickLines().size(), 8);
+        const QVector2D along = top - end;
+        for (int i = 0; i < 8; ++i) {
+            const QVector2D p(g.graph.tickLines()[i]->start->coords());
+            QVERIFY2((p - (end + along * float(i / 7.0))).length() < 1e-4,
+                     qPrintable(QString("%1: %2 %3").arg(i).arg(p.x()).arg(p.y())));
+        }
+        // The labels run along the ticks on the screen, read left to right.
+        const QPointF a = g.graph.tickLines()[0]->start->pixelPosition();
+        const QPointF b = g.graph.tickLines()[0]->end->pixelPosition();
+        double angle = qRadiansToDegrees(std::atan2(b.y() - a.y(), b.x() - a.x()));
+        if (angle > 90)
+            angle -= 180;
+        else if (angle <= -90)
+            angle += 180;
+        for (QCPItemText *t : g.graph.tickLabels())
+            QVERIFY2(qAbs(t->rotation() - angle) < 0.01, qPrintable(QString::number(t->rotation())));
+        if (end.y() == start.y()) {
+            QCOMPARE(qAbs(angle), 90.0);
+            // Upright labels a line apart need more room than the font's height.
+            const double spacing = std::abs(g.graph.tickLabels()[1]->position->pixelPosition().x()
+                                            - g.graph.tickLabels()[0]->position->pixelPosition().x());
+            QVERIFY(spacing > QFontMetricsF(g.graph.tickLabels()[0]->font()).height());
+        }
     }
 
     void setDataNeedsMatchingDataAndReferencePoints()
@@ -138,6 +195,78 @@ private slots:
         QVERIFY(g.plot.xAxis->range().size() < before.size()); // it did zoom
         QVERIFY(qAbs(g.pixelLength(g.graph.axisLine(0)) - axisLength) < 0.5);
         QVERIFY(qAbs(curveOffset() - offset) < 0.5);
+    }
+
+    // Each curve point keeps its pixel offset from its reference point through a change of
+    // both ranges, on a plain, a reversed and a logarithmic axis.
+    void curvePointsKeepTheirPixelOffsets_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<bool>("logarithmic");
+        QTest::newRow("linear") << false << false;
+        QTest::newRow("reversed") << true << false;
+        QTest::newRow("logarithmic") << false << true;
+    }
+    void curvePointsKeepTheirPixelOffsets()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(bool, logarithmic);
+        Graph g;
+        g.plot.yAxis->setRangeReversed(reversed);
+        g.plot.xAxis->setRangeReversed(reversed);
+        if (logarithmic)
+            g.plot.yAxis->setScaleType(QCPAxis::stLogarithmic);
+        g.plot.replot();
+        QVector<double> x, y;
+        for (int i = 0; i < 5; ++i) {
+            x << 20 + 5 * i + 0.3 * i;
+            y << 42 + i;
+        }
+        g.graph.setData(x, y);
+        const auto offsets = [&g] {
+            QVector<QPointF> d;
+            auto p = g.graph.curve()->data()->constBegin();
+            for (int i = 0; i < 5; ++i, ++p) {
+                const double sx = (*g.graph.source)[0][i];
+                const double sy = (*g.graph.source)[1][i];
+                d << QPointF(g.plot.xAxis->coordToPixel(sx) - g.plot.xAxis->coordToPixel(p->key),
+                             g.plot.yAxis->coordToPixel(sy) - g.plot.yAxis->coordToPixel(p->value));
+            }
+            return d;
+        };
+        const QVector<QPointF> before = offsets();
+        QVERIFY(qAbs(before[4].y()) > 5);
+        g.graph.followsZoom = true;
+        g.plot.xAxis->setRange(10, 50);
+        g.plot.yAxis->setRange(30, 45);
+        g.graph.onPlotRangeChanged();
+        const QVector<QPointF> after = offsets();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(QVector2D(after[i] - before[i]).length() < 1e-6,
+                     qPrintable(QString("%1: %2 %3").arg(i).arg(after[i].y()).arg(before[i].y())));
+        QCOMPARE(g.graph.curve()->data()->size(), 5);
+    }
+
+    // A graph redrawn at each mouse move, the range changing between moves, holds the
+    // points of the last drawing in order.
+    void redrawnCurveHoldsTheLastPoints()
+    {
+        Graph g;
+        const auto points = [&g] {
+            QVector<QPointF> p;
+            for (auto it = g.graph.curve()->data()->constBegin(); it != g.graph.curve()->data()->constEnd(); ++it) {
+                if (it->t != p.size())
+                    return QVector<QPointF>();
+                p << QPointF(it->key, it->value);
+            }
+            return p;
+        };
+        g.graph.setData({20, 25, 30, 35, 40}, {45, 44, 43, 42, 41});
+        QCOMPARE(points(), (QVector<QPointF>{{20, 45}, {25, 44}, {30, 43}, {35, 42}, {40, 41}}));
+        g.graph.setData({21, 26, 31}, {50, 51, 52});
+        QCOMPARE(points(), (QVector<QPointF>{{21, 50}, {26, 51}, {31, 52}}));
+        g.graph.setData({20, 25, 30, 35, 40}, {41, 42, 43, 44, 45});
+        QCOMPARE(points(), (QVector<QPointF>{{20, 41}, {25, 42}, {30, 43}, {35, 44}, {40, 45}}));
     }
 
     void graphWithoutFollowingStaysInPlotCoordinates()

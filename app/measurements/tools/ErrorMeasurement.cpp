@@ -79,23 +79,32 @@ void ErrorMeasurement::updateUnit()
 TData ErrorMeasurement::pointsOf(const QCPCurve *curve, quint64 begin, quint64 end)
 {
     TData t(2);
-    if (!curve)
-        return t;
+    pointsInto(curve, begin, end, &t);
+    return t;
+}
+
+void ErrorMeasurement::pointsInto(const QCPCurve *curve, quint64 begin, quint64 end, TData *t)
+{
+    t->resize(2);
+    if (!curve) {
+        (*t)[0].clear();
+        (*t)[1].clear();
+        return;
+    }
     const auto data = curve->data();
     const quint64 n = quint64(data->size());
     begin = qMin(begin, n);
     end = qMax(begin, qMin(end, n));
     const int count = int(end - begin);
-    t[0].resize(count);
-    t[1].resize(count);
-    double *x = t[0].data();
-    double *y = t[1].data();
+    (*t)[0].resize(count);
+    (*t)[1].resize(count);
+    double *x = (*t)[0].data();
+    double *y = (*t)[1].data();
     auto it = data->constBegin() + int(begin);
     for (int i = 0; i < count; ++i, ++it) {
         x[i] = it->key;
         y[i] = it->value;
     }
-    return t;
 }
 
 double ErrorMeasurement::spread(const QVector<double> &values)
@@ -188,9 +197,10 @@ void ErrorMeasurement::showLabelAndStatus()
 
 void ErrorMeasurement::setGraphSource(quint64 begin, quint64 end)
 {
-    auto *table = new TData(pointsOf(firstCurve(), begin, end));
-    delete mGraph->source;
-    mGraph->source = table;
+    // Kept from one mouse move to the next: the same span needs no new storage.
+    if (!mGraph->source)
+        mGraph->source = new TData(2);
+    pointsInto(firstCurve(), begin, end, mGraph->source);
 }
 
 QPair<double, double> ErrorMeasurement::deviationRange(const QVector<double> &deviations) const

@@ -42,6 +42,8 @@ public:
 
     // The points [begin, end) of a curve as a two-column table {keys, values}.
     static TData pointsOf(const QCPCurve *curve, quint64 begin, quint64 end);
+    // The same into a table, reusing its storage.
+    static void pointsInto(const QCPCurve *curve, quint64 begin, quint64 end, TData *t);
     // Largest minus smallest; NaN for no value or a non-finite one.
     static double spread(const QVector<double> &values);
 

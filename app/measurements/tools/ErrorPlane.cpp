@@ -32,8 +32,12 @@ void ErrorPlane::recalculate()
     // The drawings as they lie now, gathered once for all points: the distance of each
     // point is distanceToDrawing's.
     const DrawingGeometry drawing = drawingGeometry(plot());
-    if (drawing.isEmpty())
+    if (drawing.isEmpty()) {
+        // The drawing measured against may have been removed: its graph goes with it.
+        graph()->clear();
+        label()->setVisible(false);
         return setNoResult();
+    }
     const TData points = pointsOf(firstCurve(), mSpanBegin, mSpanEnd);
     QVector<double> distances;
     distances.reserve(points[0].size());

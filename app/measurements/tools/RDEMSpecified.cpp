@@ -7,8 +7,6 @@
 #include "Settings.h"
 #include "ValueMeasurement.h"
 
-#include <QDebug>
-
 RDEMSpecified::RDEMSpecified(Plot *plot, double radius)
     : RadiusDisplacementErrorMeasurement(int(E_MEASUREMENTS::RDE), plot,
                                          QStringLiteral("Отклонение от окружности"), 1)
@@ -33,7 +31,6 @@ void RDEMSpecified::recalculate()
     QPointF centre(qQNaN(), qQNaN());
     double fitted = qQNaN();
     Algos::fitCircle(range.begin, range.end, &centre, &fitted);
-    qDebug() << "center after hyperfit: " << centre;
     const double r = mSpecifiedRadius;
     if (!FixedRadiusSearch::place(range.begin, range.end, &centre, r,
                                   FixedRadiusSearch::Cost::SquaredDistance)) {

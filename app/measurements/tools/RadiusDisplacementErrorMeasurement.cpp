@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 RadiusDisplacementErrorMeasurement::RadiusDisplacementErrorMeasurement(int type, Plot *plot,
@@ -108,21 +109,36 @@ TData circleDeviations(const QCPCurve *curve, quint64 begin, quint64 end, const 
 
 namespace {
 
-// Merges the ascending runs of `items` pairwise until one is left: about one pass over a
+// Merges the sorted neighbours [from, middle) and [middle, to) in place, the left one's
+// items first among equals. Only where the two overlap is anything moved: the left items
+// not above the right's first and the right items not below the left's last already stand
+// where they belong, so a short run merged into a long one costs about its own length.
+template <typename T, typename Less>
+void mergeNeighbours(T *from, T *middle, T *to, std::vector<T> &buffer, Less less)
+{
+    if (from == middle || middle == to || !less(*middle, *(middle - 1)))
+        return;
+    from = std::upper_bound(from, middle, *middle, less);
+    to = std::lower_bound(middle, to, *(middle - 1), less);
+    buffer.assign(from, middle);
+    std::merge(buffer.begin(), buffer.end(), middle, to, from, less);
+}
+
+// Sorts stably by merging the runs that are already in order: about one pass over a
 // curve's points whose x mostly rise, n·log n compares at worst.
 template <typename T, typename Less>
-void naturalMergeSort(std::vector<T> &items, Less less)
+void naturalMergeSort(T *items, size_t n, Less less)
 {
     // Runs that fall strictly are turned round first: a curve turning back makes one such
-    // run where it would otherwise make a run of each point.
-    const size_t n = items.size();
+    // run where it would otherwise make a run of each point. Strictly falling items are
+    // all different, so turning them round keeps the sort stable.
     std::vector<size_t> bounds{0};
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         if (j < n && less(items[j], items[i])) {
             while (j < n && less(items[j], items[j - 1]))
                 ++j;
-            std::reverse(items.begin() + long(i), items.begin() + long(j));
+            std::reverse(items + i, items + j);
         } else {
             while (j < n && !less(items[j], items[j - 1]))
                 ++j;
@@ -130,24 +146,18 @@ void naturalMergeSort(std::vector<T> &items, Less less)
         bounds.push_back(j);
         i = j;
     }
-    if (bounds.size() == 1)
-        bounds.push_back(n);
-    std::vector<T> buffer(items.size());
+    std::vector<T> buffer;
     while (bounds.size() > 2) {
         std::vector<size_t> merged{0};
         for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
-            const auto from = items.begin();
             if (k + 2 < bounds.size()) {
-                std::merge(from + long(bounds[k]), from + long(bounds[k + 1]), from + long(bounds[k + 1]),
-                           from + long(bounds[k + 2]), buffer.begin() + long(bounds[k]), less);
+                mergeNeighbours(items + bounds[k], items + bounds[k + 1], items + bounds[k + 2],
+                                buffer, less);
                 merged.push_back(bounds[k + 2]);
             } else {
-                std::copy(from + long(bounds[k]), from + long(bounds[k + 1]),
-                          buffer.begin() + long(bounds[k]));
                 merged.push_back(bounds[k + 1]);
             }
         }
-        items.swap(buffer);
         bounds.swap(merged);
     }
 }
@@ -171,44 +181,64 @@ TData multiRangeCircleDeviations(const QCPCurve *curve, const QVector<quint64> &
 
     // Otherwise each x stands for the point met first in the list of the ranges' points (in
     // range order) followed by the span's. A point's deviation is the same wherever it is
-    // met, so each span point needs only the position it is first met at.
+    // met, so the span's points sorted by x, each x's points in span order, are enough:
+    // where an x repeats, the point met first is looked up among its few points.
     const int n = xs.size();
     const quint64 spanEnd = qMin(last, quint64(curve->data()->size()));
     const quint64 spanBegin = qMin(first, spanEnd);
-    QVector<qint64> firstMet(n, -1);
+    struct Range
+    {
+        qint64 begin, end, offset;
+    };
+    QVector<Range> ranges;
     qint64 offset = 0;
     for (int r = 0; r < begins.size(); ++r) {
-        const quint64 b = qMax(begins[r], spanBegin);
-        const quint64 e = qMin(ends[r], spanEnd);
-        for (quint64 i = b; i < e; ++i) {
-            qint64 &met = firstMet[int(i - spanBegin)];
-            if (met < 0)
-                met = offset + qint64(i - b);
+        const qint64 b = qint64(qMax(begins[r], spanBegin) - spanBegin);
+        const qint64 e = qint64(qMin(ends[r], spanEnd) - spanBegin);
+        if (e > b) {
+            ranges.append({b, e, offset});
+            offset += e - b;
         }
-        if (e > b)
-            offset += qint64(e - b);
     }
+    // Where span point i is first met.
+    const auto firstMet = [&ranges, offset](qint64 i) {
+        for (const Range &r : ranges) {
+            if (i >= r.begin && i < r.end)
+                return r.offset + (i - r.begin);
+        }
+        return offset + i;
+    };
     struct Entry
     {
         double x;
-        qint64 met;
         double deviation;
+        qint64 index;
     };
-    std::vector<Entry> entries(static_cast<size_t>(n));
+    // Left uninitialised: every entry is written before it is read.
+    const std::unique_ptr<Entry[]> entries(new Entry[size_t(n)]);
+    const double *dev = span[1].constData();
     for (int i = 0; i < n; ++i)
-        entries[size_t(i)] = {xs[i], firstMet[i] >= 0 ? firstMet[i] : offset + i, span[1][i]};
-    naturalMergeSort(entries, [](const Entry &a, const Entry &b) {
-        return a.x < b.x || (a.x == b.x && a.met < b.met);
-    });
+        entries[size_t(i)] = {xs[i], dev[i], i};
+    naturalMergeSort(entries.get(), size_t(n), [](const Entry &a, const Entry &b) { return a.x < b.x; });
     TData result{QVector<double>(n), QVector<double>(n)};
     double *rx = result[0].data();
     double *rd = result[1].data();
     int kept = 0;
-    for (const Entry &e : entries) {
-        if (kept > 0 && rx[kept - 1] == e.x)
+    qint64 keptMet = 0;
+    for (int k = 0; k < n; ++k) {
+        const Entry &e = entries[size_t(k)];
+        if (kept > 0 && rx[kept - 1] == e.x) {
+            const qint64 met = firstMet(e.index);
+            if (met < keptMet) {
+                rd[kept - 1] = e.deviation;
+                keptMet = met;
+            }
             continue;
+        }
         rx[kept] = e.x;
         rd[kept] = e.deviation;
+        // Only an x that repeats needs to know where its point was met.
+        keptMet = k + 1 < n && entries[size_t(k + 1)].x == e.x ? firstMet(e.index) : 0;
         ++kept;
     }
     result[0].resize(kept);

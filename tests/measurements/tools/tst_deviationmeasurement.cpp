@@ -174,8 +174,18 @@ private slots:
         QCOMPARE(none->valueText(), QString::number(mean, 'f', 6) + QStringLiteral("мм"));
         QCOMPARE(e->graph()->curve()->data()->size(), int(s.end - s.begin));
         QVERIFY(e->label()->visible());
+        QVERIFY(!e->graph()->tickLabels().isEmpty());
+
+        // The drawing removed: unknown again, and its graph goes with it.
         removeDrawingShape(f.plot, shape);
         delete shape;
+        f.manager->recalculateAll();
+        QCOMPARE(none->valueText(), QStringLiteral("неизвестно"));
+        QCOMPARE(none->value(), 0.0);
+        QVERIFY(e->graph()->curve()->data()->isEmpty());
+        QVERIFY(e->graph()->tickLabels().isEmpty());
+        QVERIFY(!e->graph()->axisLine(0)->visible() && !e->graph()->axisLine(1)->visible());
+        QVERIFY(!e->label()->visible());
     }
 
     // A one-point span, or one that the derivative's 100 µm smoothing trims to a single

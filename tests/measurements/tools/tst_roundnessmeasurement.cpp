@@ -224,7 +224,9 @@ private slots:
 
     // Against the plain rule (each range in order, then the span, a point only when its x
     // is not yet taken, sorted by x) on curves whose x go back and forth and repeat, with
-    // ranges that overlap, come in any order or reach past the data.
+    // ranges that overlap, come in any order or reach past the data. Half the curves
+    // jump about; the others mostly rise in long runs that turn back a little now and
+    // then, as a contour with walls does.
     void multiRangeDeviationsFollowThePlainRule()
     {
         ContourPlotFixture f;
@@ -236,7 +238,10 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             QVector<double> x, z;
             for (int i = 0; i < 300; ++i) {
-                x << 0.01 * next(120);
+                if (round % 2 == 0)
+                    x << 0.01 * next(120);
+                else
+                    x << 0.001 * std::round(4 * i + 40 * std::pow(std::sin(0.05 * i * (1 + round % 3)), 9));
                 z << 0.01 * next(100) - 6;
             }
             AdaptiveCurve *c = f.addContour(x, z);
