@@ -22,8 +22,10 @@ bool isLinearForward(const QCPAxis *axis)
 class LineThinner
 {
 public:
-    explicit LineThinner(QVector<QPointF> *out)
+    // A pass-through thinner only collects the points.
+    explicit LineThinner(QVector<QPointF> *out, bool passThrough = false)
         : out(out)
+        , passThrough(passThrough)
     {
         out->clear();
     }
@@ -33,8 +35,8 @@ public:
         if (Q_UNLIKELY(!started)) {
             started = true;
             out->append(QPointF(x, y));
-            lx = endX = x;
-            ly = endY = y;
+            lx = x;
+            ly = y;
             // A first point of NaNs leaves nothing to measure from.
             dead = std::isnan(x) || std::isnan(y);
             startColumn(x, y);
@@ -48,12 +50,14 @@ public:
     // For callers that have ruled out NaN.
     Q_ALWAYS_INLINE void addFinite(double x, double y)
     {
+        if (Q_UNLIKELY(passThrough)) {
+            out->append(QPointF(x, y));
+            return;
+        }
         if (Q_UNLIKELY(!started)) {
             add(x, y);
             return;
         }
-        endX = x;
-        endY = y;
         if (crowded) {
             if (x >= columnStart && x < columnStart + 1) {
                 track(x, y);
@@ -73,10 +77,11 @@ public:
         }
     }
 
-    // The line ends at its last point, as where a trace leaves the view.
-    void finish()
+    // The line ends at its last point (the last one added that was not NaN), as where
+    // a trace leaves the view.
+    void finish(double endX, double endY)
     {
-        if (!started || dead)
+        if (!started || dead || passThrough)
             return;
         flush();
         if (!crowded && (endX != lx || endY != ly))
@@ -162,6 +167,7 @@ private:
     }
 
     QVector<QPointF> *out;
+    const bool passThrough;
     bool started = false;
     bool dead = false;
     double lx = 0;
@@ -174,8 +180,6 @@ private:
     QPointF kept[columnLimit];
     int keptCount = 0;
     bool crowded = false;
-    double endX = 0;
-    double endY = 0;
 };
 
 } // namespace
@@ -195,7 +199,11 @@ QVector<QPointF> AdaptiveCurve::thinned(const QVector<QPointF> &line)
     LineThinner thinner(&out);
     for (const QPointF &p : line)
         thinner.add(p.x(), p.y());
-    thinner.finish();
+    auto end = line.crbegin();
+    while (end != line.crend() && (std::isnan(end->x()) || std::isnan(end->y())))
+        ++end;
+    if (end != line.crend())
+        thinner.finish(end->x(), end->y());
     return out;
 }
 
@@ -411,14 +419,8 @@ bool AdaptiveCurve::thinnedFromData(const QCPDataRange &range, double penWidth,
         return true;
     }
 
-    const int count = int(before) + int(last - first) + int(after);
-    LineThinner thinner(line);
-    const auto add = [&](const QPointF &p) {
-        if (count <= 2)
-            line->append(p);
-        else
-            thinner.addFinite(p.x(), p.y());
-    };
+    // As thinned(): a line of up to two points passes unchanged.
+    LineThinner thinner(line, int(before) + int(last - first) + int(after) <= 2);
     if (before) {
         const QPointF outside = pixelOf(first - 1);
         const QPointF inside = pixelOf(first);
@@ -426,33 +428,38 @@ bool AdaptiveCurve::thinnedFromData(const QCPDataRange &range, double penWidth,
             return fallBack(false);
         if (!box.contains(inside.x(), inside.y()))
             return fallBack(true);
-        add(exitPoint(inside, outside, box));
+        const QPointF edge = exitPoint(inside, outside, box);
+        thinner.addFinite(edge.x(), edge.y());
     }
     double lastKey = first->key;
+    double x = 0;
+    double y = 0;
     for (auto it = first; it != last; ++it) {
         const double key = it->key;
-        const double x = xAt(key);
-        const double y = yAt(it->value);
+        x = xAt(key);
+        y = yAt(it->value);
         // Also false for NaN.
         if (Q_UNLIKELY(!box.contains(x, y)))
             return fallBack(qIsFinite(x) && qIsFinite(y));
-        if (Q_UNLIKELY(keysRise && !(key >= lastKey))) {
+        if (Q_UNLIKELY(!(key >= lastKey)) && keysRise) {
             // Then the search was wrong; a whole range in view needs no order.
             if (before || after)
                 return thinnedFromData(range, penWidth, line, visible, false);
             keysRise = false;
         }
         lastKey = key;
-        add(QPointF(x, y));
+        thinner.addFinite(x, y);
     }
     if (after) {
         const QPointF outside = pixelOf(last);
         if (!finite(outside))
             return fallBack(false);
-        add(exitPoint(pixelOf(last - 1), outside, box));
+        const QPointF edge = exitPoint(QPointF(x, y), outside, box);
+        x = edge.x();
+        y = edge.y();
+        thinner.addFinite(x, y);
     }
-    if (count > 2)
-        thinner.finish();
+    thinner.finish(x, y);
     return true;
 }
 
