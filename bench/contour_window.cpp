@@ -1,7 +1,8 @@
 // The contour window on two traces of 10^6 points at 1600x900 with 20 listed tools: one
 // wheel step in the x-only mode, one step of a middle-button pan and a recalculation of
 // every measurement, each handled and replotted, against a replot of a bare plot with
-// the same two curves.
+// the same two curves, shown whole and one wheel step in. The steps run from the whole
+// view and from one step in, where part of each trace is out of view.
 
 #include "AdaptiveCurve.h"
 #include "ContourAnalysisWidget.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -129,38 +131,74 @@ struct LoadedWindow
     Plot *plot = nullptr;
 };
 
-void WheelStepXOnly(benchmark::State &state)
+void sendWheel(Plot *plot, int delta)
+{
+    const QPoint pos = plot->rect().center();
+    QWheelEvent event(QPointF(pos), QPointF(plot->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(plot, &event);
+}
+
+// The share of the traces' length in view (both traces span the same keys).
+double shownShare(Plot *plot)
+{
+    const auto data = plot->curve(0)->data();
+    const double length = (data->constEnd() - 1)->key - data->constBegin()->key;
+    const QCPRange shown = plot->xAxis->range();
+    const double from = std::max(shown.lower, data->constBegin()->key);
+    const double to = std::min(shown.upper, (data->constEnd() - 1)->key);
+    return std::max(0.0, to - from) / length;
+}
+
+// Steps in and out in turn, from the whole view (every other step shows the traces
+// whole) or from one step in (every step leaves part of the traces out of view).
+void WheelStepXOnly(benchmark::State &state, bool fromZoomed)
 {
     LoadedWindow loaded;
     loaded.window.findChild<QAction *>(QStringLiteral("actionScale"))->trigger();
     loaded.window.findChild<QPushButton *>(QStringLiteral("pushButtonScaleX"))->click();
     Plot *plot = loaded.plot;
-    const QPoint pos = plot->rect().center();
+    if (fromZoomed)
+        sendWheel(plot, 120);
+    const double before = shownShare(plot);
+    sendWheel(plot, 120);
+    const double after = shownShare(plot);
+    sendWheel(plot, -120);
+    if (!(after < before && after < 1))
+        state.SkipWithError("the wheel step does not zoom in");
     int i = 0;
-    for (auto _ : state) {
-        QWheelEvent event(QPointF(pos), QPointF(plot->mapToGlobal(pos)), QPoint(),
-                          QPoint(0, ++i % 2 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(plot, &event);
-    }
+    for (auto _ : state)
+        sendWheel(plot, ++i % 2 ? 120 : -120);
+    state.counters["shown_in"] = after;
+    state.counters["shown_out"] = before;
     state.counters["tools"] = loaded.window.measurementsManager->measurements().size();
 }
 
-void MiddlePanStep(benchmark::State &state)
+// From the whole view, or from one x-only wheel step in.
+void MiddlePanStep(benchmark::State &state, bool zoomed)
 {
     LoadedWindow loaded;
     Plot *plot = loaded.plot;
-    const QPoint start = plot->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, start, plot->mapToGlobal(start), Qt::MiddleButton,
+    if (zoomed) {
+        loaded.window.findChild<QAction *>(QStringLiteral("actionScale"))->trigger();
+        loaded.window.findChild<QPushButton *>(QStringLiteral("pushButtonScaleX"))->click();
+        sendWheel(plot, 120);
+    }
+    const QCPRange start = plot->xAxis->range();
+    const QPoint from = plot->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, from, plot->mapToGlobal(from), Qt::MiddleButton,
                       Qt::MiddleButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &press);
     int i = 0;
     for (auto _ : state) {
-        const QPoint pos = start + QPoint(++i % 2 ? 8 : -8, 0);
+        const QPoint pos = from + QPoint(++i % 2 ? 8 : -8, 0);
         QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos), Qt::NoButton,
                          Qt::MiddleButton, Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &move);
     }
+    if (plot->xAxis->range().lower == start.lower)
+        state.SkipWithError("the middle drag does not pan");
+    state.counters["shown"] = shownShare(plot);
 }
 
 void RecalcAll(benchmark::State &state)
@@ -194,8 +232,10 @@ void BareReplot(benchmark::State &state, bool zoomed)
 
 BENCHMARK_CAPTURE(BareReplot, whole, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareReplot, zoomed, true)->Unit(benchmark::kMillisecond);
-BENCHMARK(WheelStepXOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(MiddlePanStep)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStepXOnly, fromWhole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStepXOnly, fromZoomed, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MiddlePanStep, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MiddlePanStep, zoomed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecalcAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void printRatios(const BenchSupport::TimesReporter &reporter)
@@ -204,11 +244,12 @@ void printRatios(const BenchSupport::TimesReporter &reporter)
     const double bareZoomed = reporter.time("BareReplot/zoomed");
     if (bare > 0 && bareZoomed > 0)
         std::cout << "bare replot, one wheel step zoomed in / whole: " << bareZoomed / bare << "\n";
-    for (const char *step : {"WheelStepXOnly", "MiddlePanStep"}) {
+    for (const char *step : {"WheelStepXOnly/fromWhole", "WheelStepXOnly/fromZoomed",
+                             "MiddlePanStep/whole", "MiddlePanStep/zoomed"}) {
         const double t = reporter.time(step);
-        if (t > 0 && bare > 0)
-            std::cout << step << " / bare replot: " << t / bare << " (target at most 1.5; "
-                      << t << " ms, target under 50 ms)\n";
+        if (t > 0 && bare > 0 && bareZoomed > 0)
+            std::cout << step << " / bare replot: " << t / bare << " (whole), " << t / bareZoomed
+                      << " (zoomed in) (target at most 1.5; " << t << " ms, target under 50 ms)\n";
     }
     std::cout << "recalcAllMeasurements with " << toolCount << " tools: " << reporter.time("RecalcAll/iterations:5")
               << " ms\n";

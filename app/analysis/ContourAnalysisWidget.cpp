@@ -4,6 +4,7 @@
 #include "AbstractTrace.h"
 #include "AdaptiveCurve.h"
 #include "AxisTicker.h"
+#include "ComparePlaneDXF.h"
 #include "Constants.h"
 #include "Logger.h"
 #include "Measurement.h"
@@ -186,8 +187,10 @@ ContourAnalysisWidget::ContourAnalysisWidget(QWidget *, bool calibrationMode, Me
 
     measurementsManager = new MeasurementsManager(ui->plot, this, std::move(factory));
 
+    // Announced for every drawing tool made or deleted; a refused file leaves its tool
+    // without a drawing, and another tool's drawing may still be there.
     connect(measurementsManager, &MeasurementsManager::enableButton, this,
-            [this](bool enable) { ui->pushButtonErrorPlane->setEnabled(enable); });
+            &ContourAnalysisWidget::updateDrawingButton);
     connect(measurementsManager, &MeasurementsManager::measurementChanged, this,
             &ContourAnalysisWidget::updateMeasurementItem);
     connect(measurementsManager, qOverload<Measurement *>(&MeasurementsManager::deleteMeasurement),
@@ -566,6 +569,19 @@ bool ContourAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ContourAnalysisWidget::updateDrawingButton()
+{
+    // The deviation tool measures against the drawings on the plot.
+    QList<Measurement *> tools = measurementsManager->measurements();
+    tools << measurementsManager->current();
+    bool drawing = false;
+    for (Measurement *m : qAsConst(tools)) {
+        if (auto *tool = qobject_cast<ComparePlaneDXF *>(m); tool && tool->drawing())
+            drawing = true;
+    }
+    ui->pushButtonErrorPlane->setEnabled(drawing);
 }
 
 // ---- Navigation modes and the tool bar -------------------------------------------

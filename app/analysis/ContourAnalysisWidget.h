@@ -134,6 +134,8 @@ private:
     // Curve i's points from trace i: display unit, above zMin, turned by the levelling.
     void fillCurve(int i, double zMin);
     void applyCurvePen(AdaptiveCurve *curve) const;
+    // The deviation-from-drawing button, enabled while a drawing lies on the plot.
+    void updateDrawingButton();
 
     QVector<AbstractTrace *> traces;
     double unitFactor = 1.0;

@@ -2,11 +2,14 @@
 
 #include "CalibrationToolsWidget.h"
 #include "ContourAnalysisWidget.h"
+#include "Measurement.h"
+#include "MeasurementsManager.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -43,6 +46,24 @@ void DialogCalibration::setAnalysisWidget(ContourAnalysisWidget *widget)
 {
     m_widget = widget;
     connect(widget, &ContourAnalysisWidget::closeDialogCalibration, this, [this] { QDialog::reject(); });
+    // The tools' Escape shortcut takes the key from the dialog: it cancels a tool in
+    // progress, and with none Escape closes the dialog as in any other.
+    for (QShortcut *shortcut : widget->findChildren<QShortcut *>()) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Escape))
+            shortcut->installEventFilter(this);
+    }
+}
+
+bool DialogCalibration::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && m_widget && m_widget->measurementsManager) {
+        const Measurement *tool = m_widget->measurementsManager->current();
+        if (!tool || tool->isFinished()) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DialogCalibration::reject()

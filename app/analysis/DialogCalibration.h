@@ -36,6 +36,9 @@ signals:
 public slots:
     void reject() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     ContourAnalysisWidget *m_widget = nullptr;
 };

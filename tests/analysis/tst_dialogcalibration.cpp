@@ -2,11 +2,15 @@
 #include "ContourAnalysisWidget.h"
 #include "ContourTrace.h"
 #include "DialogCalibration.h"
+#include "Measurement.h"
+#include "MeasurementsManager.h"
+#include "Plot.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
 
 #include <QDoubleSpinBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -94,6 +98,41 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(Settings::instance().tool_head_radius_down, 20.0);
         QCOMPARE(TestEnvironment::readFile(TestEnvironment::settingsPath()), file);
+    }
+
+    // Escape as the keyboard delivers it, through the window and its shortcuts: first it
+    // cancels the tool in progress, then it closes the dialog.
+    void escapeCancelsAToolInProgressThenCloses()
+    {
+        QWidget opener;
+        std::unique_ptr<AbstractTrace> trace(contourTrace());
+        std::unique_ptr<DialogCalibration> dialog(DialogCalibration::create(&opener));
+        dialog->show();
+        dialog->analysisWidget()->setTraces({trace.get()});
+        MeasurementsManager *manager = dialog->analysisWidget()->measurementsManager;
+        auto *plot = dialog->findChild<Plot *>(QStringLiteral("plot"));
+        QVERIFY(plot);
+        QPointer<Measurement> tool;
+        bool cancelledOnly = false;
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog.get()))
+                return;
+            manager->setMeasurementType(E_MEASUREMENTS::HORIZONTAL_DISTANCE);
+            QTest::mouseClick(plot, Qt::LeftButton, {}, plot->axisRect()->rect().center());
+            tool = manager->current();
+            if (!tool || tool->isFinished())
+                return;
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+            cancelledOnly = tool.isNull() && dialog->isVisible();
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        });
+        QTimer::singleShot(5000, &scope, [&] { dialog->done(-1); });
+        const int result = dialog->exec();
+        QVERIFY(cancelledOnly);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!dialog->isVisible());
     }
 
     void anEditReachesTheWindowsCopyOnly()

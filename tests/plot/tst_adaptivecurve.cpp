@@ -9,6 +9,8 @@
 
 #include <random>
 
+Q_DECLARE_METATYPE(QCPRange)
+
 namespace {
 
 // A paint device that records the polylines and lines drawn on it.
@@ -128,9 +130,9 @@ QVector<QPointF> pixelPoints(const QCPCurve *curve)
 }
 
 // The curve's picture alone: black on white, no axes, no antialiasing.
-QImage picture(QCPCurve *curve, Plot *plot)
+QImage picture(QCPCurve *curve, Plot *plot, double penWidth = 1)
 {
-    curve->setPen(QPen(Qt::black, 1));
+    curve->setPen(QPen(Qt::black, penWidth));
     curve->setAntialiased(false);
     for (QCPAxis *axis : plot->axisRect()->axes())
         axis->setVisible(false);
@@ -140,12 +142,24 @@ QImage picture(QCPCurve *curve, Plot *plot)
     return plot->toPixmap(600, 300, 1.0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+bool isDark(const QImage &image, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+}
+
+int darkPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += isDark(image, x, y);
+    return count;
+}
+
 // Dark pixels of a that have no dark pixel of b within one pixel.
 int pixelsApart(const QImage &a, const QImage &b)
 {
-    const auto dark = [](const QImage &image, int x, int y) {
-        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
-    };
+    const auto dark = isDark;
     int apart = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
@@ -207,9 +221,9 @@ private slots:
         QTest::addColumn<QVector<QPointF>>("drawn");
         QTest::newRow("two points on one pixel")
             << QVector<QPointF>{{5, 5}, {5.2, 5.1}} << QVector<QPointF>{{5, 5}, {5.2, 5.1}};
-        QTest::newRow("steps of exactly one pixel; last point dropped")
+        QTest::newRow("steps of exactly one pixel; the last point ends the line")
             << QVector<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}
-            << QVector<QPointF>{{0, 0}, {2, 0}};
+            << QVector<QPointF>{{0, 0}, {2, 0}, {3, 0}};
         QTest::newRow("sub-pixel then jump")
             << QVector<QPointF>{{0, 0}, {0.5, 0.5}, {3, 3}} << QVector<QPointF>{{0, 0}, {3, 3}};
         QTest::newRow("backwards and downwards count too")
@@ -217,7 +231,7 @@ private slots:
             << QVector<QPointF>{{5, 5}, {3.9, 5}, {3.9, 3.8}};
         QTest::newRow("slow drift measured from the last kept point")
             << QVector<QPointF>{{0, 0}, {0.6, 0}, {1.2, 0}, {1.8, 0}, {2.4, 0}, {3.0, 0}}
-            << QVector<QPointF>{{0, 0}, {1.2, 0}, {2.4, 0}};
+            << QVector<QPointF>{{0, 0}, {1.2, 0}, {2.4, 0}, {3.0, 0}};
         QTest::newRow("point of NaNs never kept")
             << QVector<QPointF>{{0, 0}, {nan, nan}, {5, 0}} << QVector<QPointF>{{0, 0}, {5, 0}};
     }
@@ -252,9 +266,7 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::newRow("whole trace") << "";
-        QTest::newRow("zoomed in, line clipped by the library") << "zoom";
         QTest::newRow("selected range") << "selection";
-        QTest::newRow("selected range, zoomed in") << "selection zoom";
         QTest::newRow("scatter symbols") << "scatters";
         QTest::newRow("reversed value axis") << "reversed";
         QTest::newRow("fill") << "brush";
@@ -266,8 +278,6 @@ private slots:
         Plot plot;
         auto *curve = addSine<DrawableAdaptiveCurve>(&plot);
         curve->setSelectable(QCP::stDataRange);
-        if (setup.contains("zoom"))
-            plot.xAxis->setRange(0.3, 0.6);
         if (setup.contains("selection"))
             curve->setSelection(QCPDataSelection(QCPDataRange(2000, 5000)));
         if (setup.contains("scatters"))
@@ -299,6 +309,138 @@ private slots:
         for (const auto &part : drawn)
             points += part.size();
         QVERIFY2(points < sineCount / 4, qPrintable(QString::number(points)));
+    }
+
+    void drawsZoomedViewsAsTheFullLine_data()
+    {
+        QTest::addColumn<QVector<QPointF>>("points");
+        QTest::addColumn<QCPRange>("keys");
+        QTest::addColumn<QCPRange>("values");
+        QTest::addColumn<double>("penWidth");
+        QTest::addColumn<QCPDataSelection>("selected");
+        // Points more than a pixel apart: the thinning keeps each one.
+        QTest::addColumn<bool>("everyPointKept");
+        QVector<QPointF> sine;
+        for (int i = 0; i < sineCount; ++i) {
+            const double x = double(i) / (sineCount - 1);
+            sine << QPointF(x, qSin(2 * M_PI * 3 * x));
+        }
+        const QCPRange whole(-1.5, 1.5);
+        const QCPDataSelection none;
+        QTest::newRow("cut at the left") << sine << QCPRange(0.3, 1.05) << whole << 1.0 << none << false;
+        QTest::newRow("cut at the right") << sine << QCPRange(-0.05, 0.6) << whole << 1.0 << none << false;
+        QTest::newRow("cut at both sides") << sine << QCPRange(0.3, 0.6) << whole << 1.0 << none << false;
+        QVector<QPointF> coarse;
+        for (int i = 0; i < 200; ++i)
+            coarse << QPointF(i / 199.0, qSin(2 * M_PI * 3 * i / 199.0));
+        QTest::newRow("coarse, cut at both sides") << coarse << QCPRange(0.301, 0.598) << whole << 1.0 << none << true;
+        QTest::newRow("coarse, zoomed in on both axes")
+            << coarse << QCPRange(0.301, 0.598) << QCPRange(-0.5, 0.5) << 1.0 << none << true;
+        QTest::newRow("cut at both sides, thick pen") << sine << QCPRange(0.3, 0.6) << whole << 3.0 << none << false;
+        QTest::newRow("cut at both sides, selection over the edge")
+            << sine << QCPRange(0.3, 0.6) << whole << 1.0 << QCPDataSelection(QCPDataRange(2000, 5000)) << false;
+        // Points at i / 9999: none between 5000 and 5001.
+        QTest::newRow("no point in view, the line crossing it")
+            << sine << QCPRange(0.50006, 0.50014) << QCPRange(-0.003, 0) << 1.0 << none << true;
+        QTest::newRow("zoomed in on both axes")
+            << sine << QCPRange(0.3, 0.6) << QCPRange(-0.5, 0.5) << 1.0 << none << false;
+        QTest::newRow("zoomed in on both axes, selection over the edge")
+            << sine << QCPRange(0.3, 0.6) << QCPRange(-0.5, 0.5) << 1.0 << QCPDataSelection(QCPDataRange(2000, 5000)) << false;
+        QTest::newRow("keys going back (an outline), zoomed in")
+            << awkwardCurve("outline", 3000) << QCPRange(30, 60) << QCPRange(-25, 25) << 1.0 << none << false;
+        QTest::newRow("one point in view")
+            << QVector<QPointF>{{0, 0}, {1, 1}, {2, 0}, {3, 1}} << QCPRange(0.9, 1.1)
+            << QCPRange(0.5, 1.5) << 1.0 << none << true;
+        QTest::newRow("lines from the neighbours through the top and the bottom")
+            << QVector<QPointF>{{0, 10}, {1, 0}, {1.5, 1}, {2, 0}, {3, -10}} << QCPRange(0.5, 2.5)
+            << QCPRange(-2, 2) << 1.0 << none << true;
+        QTest::newRow("a line across a corner")
+            << QVector<QPointF>{{0, 0}, {10, 10}} << QCPRange(4, 6) << QCPRange(5.5, 7) << 1.0 << none << true;
+        QTest::newRow("a single point")
+            << QVector<QPointF>{{1, 1}} << QCPRange(0, 2) << QCPRange(0, 2) << 1.0 << none << true;
+    }
+
+    // Against the library's own clipped line of every point: thinning keeps the line
+    // within a pixel of the full one (a point within a pixel of the last one kept is
+    // passed over), so no dark pixel of one picture may be further than a pixel from
+    // one of the other; where every point is kept the pictures are the same.
+    void drawsZoomedViewsAsTheFullLine()
+    {
+        QFETCH(QVector<QPointF>, points);
+        QFETCH(QCPRange, keys);
+        QFETCH(QCPRange, values);
+        QFETCH(double, penWidth);
+        QFETCH(QCPDataSelection, selected);
+        QFETCH(bool, everyPointKept);
+        Plot adaptivePlot;
+        auto *adaptive = new AdaptiveCurve(adaptivePlot.xAxis, adaptivePlot.yAxis);
+        Plot fullPlot;
+        auto *full = new QCPCurve(fullPlot.xAxis, fullPlot.yAxis);
+        for (QCPCurve *curve : {static_cast<QCPCurve *>(adaptive), full}) {
+            for (const QPointF &p : points)
+                curve->addData(p.x(), p.y());
+            curve->setSelectable(QCP::stDataRange);
+            if (!selected.isEmpty())
+                curve->setSelection(selected);
+            curve->keyAxis()->setRange(keys);
+            curve->valueAxis()->setRange(values);
+        }
+        const QImage thinned = picture(adaptive, &adaptivePlot, penWidth);
+        const QImage whole = picture(full, &fullPlot, penWidth);
+        QVERIFY(darkPixels(whole) > 0 || points.size() == 1);
+        QCOMPARE(pixelsApart(thinned, whole), 0);
+        QCOMPARE(pixelsApart(whole, thinned), 0);
+        if (everyPointKept)
+            QCOMPARE(thinned, whole);
+    }
+
+    // Rising keys cut at both sides are drawn from the points in view, reaching to the
+    // widened edge along the segments to their neighbours out of view.
+    void drawsFromThePointsInViewWhereKeysRise()
+    {
+        Plot plot;
+        auto *curve = addSine<DrawableAdaptiveCurve>(&plot);
+        plot.xAxis->setRange(0.3, 0.6);
+        plot.replot();
+        const QVector<QPointF> all = pixelPoints(curve);
+        const QRect rect = plot.axisRect()->rect();
+        const double left = curve->keyAxis()->coordToPixel(0.3) - 1;
+        const double right = curve->keyAxis()->coordToPixel(0.6) + 1;
+        int first = 0;
+        while (all[first].x() < left)
+            ++first;
+        int last = first;
+        while (last < all.size() && all[last].x() <= right)
+            ++last;
+        QVERIFY(first > 0 && last < all.size());
+
+        const QVector<QPointF> drawn = drawnLine(curve);
+        QVERIFY(drawn.size() > 2);
+        const auto onSegment = [](const QPointF &p, const QPointF &a, const QPointF &b) {
+            const QPointF d = b - a;
+            const double cross = (p.x() - a.x()) * d.y() - (p.y() - a.y()) * d.x();
+            return qAbs(cross) / std::hypot(d.x(), d.y()) < 1e-6;
+        };
+        QVERIFY(qFuzzyCompare(drawn.first().x(), left));
+        QVERIFY(onSegment(drawn.first(), all[first - 1], all[first]));
+        QVERIFY(qFuzzyCompare(drawn.last().x(), right));
+        QVERIFY(onSegment(drawn.last(), all[last - 1], all[last]));
+        const QVector<QPointF> inView = all.mid(first, last - first);
+        for (int i = 1; i + 1 < drawn.size(); ++i)
+            QVERIFY2(inView.contains(drawn[i]), qPrintable(QString::number(i)));
+        QVERIFY(rect.contains(drawn[1].toPoint()));
+
+        // Keys that go back keep the library's clipped line of the whole trace.
+        Plot outlinePlot;
+        auto *outline = new DrawableAdaptiveCurve(outlinePlot.xAxis, outlinePlot.yAxis);
+        for (const QPointF &p : awkwardCurve("outline", 3000))
+            outline->addData(p.x(), p.y());
+        outlinePlot.xAxis->setRange(30, 60);
+        outlinePlot.yAxis->setRange(-25, 25);
+        PlotTestSupport::layOut(&outlinePlot);
+        QVector<QPointF> libraryLine;
+        outline->getCurveLines(&libraryLine, QCPDataRange(0, outline->dataCount()), outline->pen().widthF());
+        QCOMPARE(drawnLine(outline), AdaptiveCurve::thinned(libraryLine));
     }
 
     void droppedPointsStayHittable()

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -66,6 +67,9 @@ ComparePlaneDXF::ComparePlaneDXF(QWidget *parentWidget, Plot *plot)
     manipulator->addShape(shape);
     plot->replot(QCustomPlot::rpRefreshHint);
     connect(manipulator, &ShapeManipulator::shapeAccepted, this, &ComparePlaneDXF::onShapeAccepted);
+    // Replaces what a refused file before it said.
+    const QString text = QStringLiteral("Чертёж загружен: ") + QFileInfo(path).fileName();
+    QTimer::singleShot(0, this, [this, text] { emit statusText(text); });
 }
 
 ComparePlaneDXF::~ComparePlaneDXF()
