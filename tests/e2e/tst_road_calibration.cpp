@@ -24,48 +24,7 @@
 
 namespace {
 
-// Answers the modal dialogs that open while it lives, one handler each, in the order they
-// open; a dialog already answered is never answered again, also when it becomes the
-// active one once more after a dialog it opened has closed.
-class ModalSequence : public QObject
-{
-public:
-    using Handler = std::function<void(QDialog *)>;
-
-    explicit ModalSequence(QList<Handler> handlers)
-        : m_handlers(std::move(handlers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalSequence::poll);
-        m_timer.start(10);
-    }
-
-    QStringList titles;
-    bool done() const { return m_handlers.isEmpty(); }
-
-private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        for (const QPointer<QDialog> &seen : qAsConst(m_seen))
-            if (seen == dialog)
-                return;
-        m_seen << dialog;
-        titles << dialog->windowTitle();
-        // Outside the timer slot: the handler may open further dialogs.
-        QTimer::singleShot(0, dialog, [this, dialog] {
-            if (m_handlers.isEmpty())
-                dialog->reject();
-            else
-                m_handlers.takeFirst()(dialog);
-        });
-    }
-
-    QList<Handler> m_handlers;
-    QList<QPointer<QDialog>> m_seen;
-    QTimer m_timer;
-};
+using ModalAnswer::Sequence;
 
 // Catches the files the program hands to the desktop.
 class UrlCatcher : public QObject
@@ -200,7 +159,7 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
     double shownRadius = 0;
     QString terminalText;
     road.sim.clearReceived();
-    ModalSequence answers({
+    Sequence answers({
         [&](QDialog *settings) {
             // The tip radius calibration window: 5 µm typed and saved into console A.
             click(settings, "consoleSettingsButton");
@@ -274,7 +233,7 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     QVERIFY(road.start(PROFILE));
 
     // Sensor-test mode switched on in the settings.
-    ModalSequence answers({[](QDialog *settings) {
+    Sequence answers({[](QDialog *settings) {
         auto *box = child<QCheckBox>(settings, "sensorTestCheckBox");
         showPageOf(settings, box);
         QTest::mouseClick(box, Qt::LeftButton);
@@ -304,7 +263,7 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     // The road has its controller chosen, so the file dialog is the only question.
-    ModalSequence save({[&](QDialog *dialog) {
+    Sequence save({[&](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         QVERIFY(files);
         proposed = child<QLineEdit>(files, "fileNameEdit")->text();
