@@ -113,6 +113,8 @@ signals:
     void moveConsoleFinished();
     void lowerUntilTouchesFinished();
     void macrosFinished();
+    // Relayed from the macro runner: the macro ended at a step of an unknown code.
+    void macroStepUnknown(int number, int code);
 
 private:
     void detectDevice();
