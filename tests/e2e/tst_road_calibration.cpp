@@ -1,5 +1,8 @@
-// Calibration, the instrument terminal and the sensor test on a simulated profilometer,
-// through the real main window: its menus, the settings dialog and the dialogs it opens.
+// Calibration, the instrument terminal and the sensor test on a simulated profilometer, and
+// the probe calibration on the simulated contour instrument, through the real main window:
+// its menus, the settings dialog and the dialogs it opens.
+#include "ContourRoadSupport.h"
+#include "ContourTrace.h"
 #include "ModalAnswer.h"
 #include "ProfileTrace.h"
 #include "RoadSupport.h"
@@ -12,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -143,6 +147,7 @@ class TestRoadCalibration : public QObject
 private slots:
     void calibrationAndTerminalReachTracesAndInstrument();
     void sensorTestGradesRecordingsAndReportsBySensorNumber();
+    void contourCalibrationAsksTheServicePasswordAndReachesTheTrace();
 };
 
 void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
@@ -279,6 +284,70 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     QVERIFY(html.contains(QStringLiteral("41")));
     QVERIFY(html.contains(QString::number(ra.toDouble(), 'g', 6)));
     QCOMPARE(Settings().sensor_number, 42);
+}
+
+void TestRoadCalibration::contourCalibrationAsksTheServicePasswordAndReachesTheTrace()
+{
+    MessageCatcher unexpected;
+    ContourRoad road;
+    prepareSettings();
+    Settings::instance().is_developer_mode = false;
+    QVERIFY(road.startContour());
+    QVERIFY(road.recordContour());
+    QCOMPARE(road.profile()->traces().size(), 1);
+    auto *trace = static_cast<ContourTrace *>(road.profile()->traces().first());
+    road.savedFiles << trace->filePath();
+    QVERIFY(TestEnvironment::readFile(trace->filePath()).contains("tool_head_radius_down:2\n"));
+
+    // The probe calibration is a service task on the contour instrument: the password
+    // from the manual first, then the calibration window on the recorded contour.
+    double shownRadius = 0;
+    bool plotted = false;
+    Sequence answers({
+        [&](QDialog *settings) {
+            click(settings, "consoleSettingsButton");
+            clickOk(settings);
+        },
+        [&](QDialog *prompt) {
+            auto *input = qobject_cast<QInputDialog *>(prompt);
+            QVERIFY(input);
+            QCOMPARE(input->textEchoMode(), QLineEdit::Password);
+            auto *edit = input->findChild<QLineEdit *>();
+            QTest::keyClicks(edit, Settings::instance().service_password);
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        [&](QDialog *calibration) {
+            auto *plot = calibration->findChild<QCustomPlot *>();
+            plotted = plot && plot->plottableCount() > 0 && plot->plottable(0)->interface1D()
+                      && plot->plottable(0)->interface1D()->dataCount() > 100;
+            auto *radius = child<QDoubleSpinBox>(calibration, "downHeadRadiusSpinBox");
+            shownRadius = radius->value();
+            radius->setFocus();
+            radius->selectAll();
+            QTest::keyClicks(radius, QStringLiteral("5"));
+            QTest::keyClick(radius, Qt::Key_Tab);
+            QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
+        },
+    });
+    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(answers.titles, (QStringList{"Параметры", "Система безопасности", "Калибровка"}));
+    QVERIFY2(unexpected.texts.isEmpty(), qPrintable(unexpected.texts.join('\n')));
+
+    // Console A showed and took the radius; the contour and its file have it now.
+    QCOMPARE(shownRadius, 2.0);
+    QVERIFY(plotted);
+    const Settings stored;
+    QCOMPARE(stored.current_console.name, QStringLiteral("A"));
+    QCOMPARE(stored.consoles.first().tool_head_radius_down, 5.0);
+    QCOMPARE(trace->tool_head_radius_down, 5.0);
+    QVERIFY(TestEnvironment::readFile(trace->filePath()).contains("tool_head_radius_down:5\n"));
+
+    // The instrument goes on: the next recording carries the new radius.
+    QVERIFY(road.recordContour());
+    auto *next = static_cast<ContourTrace *>(road.profile()->traces().last());
+    road.savedFiles << next->filePath();
+    QCOMPARE(next->tool_head_radius_down, 5.0);
 }
 
 ARDENTIX_TEST_MAIN(TestRoadCalibration)
