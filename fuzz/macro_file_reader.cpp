@@ -1,5 +1,5 @@
 // Any bytes as a macro file: the reader must neither crash nor hang, must read at most one
-// step per line and only finite values, and what it read must read back the same once it
+// step per line, only finite values and nothing of a file that is no macro, and what it read must read back the same once it
 // has been saved and read again.
 #include "FuzzEnvironment.h"
 #include "MacroFiles.h"
@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<MacroStep> first = loadMacro(QStringLiteral("input"));
     // Either line end may end a line; there are never more steps than lines.
     require(first.size() <= content.count('\n') + content.count('\r') + 1);
+    // A file that is no macro is refused whole.
+    if (content.size() > maxMacroFileBytes || content.contains('\0'))
+        require(first.isEmpty());
     for (const MacroStep &step : first)
         require(std::isfinite(step.value));
 

@@ -219,6 +219,7 @@ void Device::createMacrosProcessor()
     connect(macrosProcessor, &MacrosProcessor::lowerUntilTouchesFinished, this,
             &Device::lowerUntilTouchesFinished);
     connect(macrosProcessor, &MacrosProcessor::macrosFinished, this, &Device::macrosFinished);
+    connect(macrosProcessor, &MacrosProcessor::unknownStep, this, &Device::macroStepUnknown);
     connect(macrosProcessor, &MacrosProcessor::startTrace, this, [this] {
         m_macroStartRequest = true;
         emit pushButtonStartTrace();

@@ -121,6 +121,8 @@ signals:
     void macrosFinished();
     // isSetUp() changed: true once the set-up is complete, false when the port is lost.
     void setUpChanged(bool setUp);
+    // Relayed from the macro runner: the macro ended at a step of an unknown code.
+    void macroStepUnknown(int number, int code);
 
 private:
     void detectDevice();

@@ -56,6 +56,7 @@ void MacrosProcessor::setCommands(const QVector<MacroCommand> &commands)
 {
     stopMotion();
     m_activeType = 0;
+    m_stepsTaken = 0;
     m_commands.clear();
     for (const MacroCommand &command : commands)
         m_commands.append(command);
@@ -87,6 +88,7 @@ void MacrosProcessor::executeNext()
             return;
         }
         const MacroCommand step = m_commands.takeFirst();
+        ++m_stepsTaken;
         m_activeType = step.type;
         m_activeValue = step.value;
         const int value = step.value;
@@ -135,6 +137,7 @@ void MacrosProcessor::executeNext()
                                     .toStdString());
             m_commands.clear();
             m_activeType = 0;
+            emit unknownStep(m_stepsTaken, step.type);
             emit macrosFinished();
             return;
         }

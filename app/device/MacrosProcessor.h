@@ -61,6 +61,8 @@ signals:
     void startTrace();
     void stopTrace();
     void macrosFinished();
+    // The step (counted from 1) has a code no command answers to: the macro ended there.
+    void unknownStep(int number, int code);
 
 private:
     enum Drive { NoDrive, XDrive, ConsoleDrive, TableDrive };
@@ -76,6 +78,8 @@ private:
     QList<MacroCommand> m_commands;
     int m_activeType = 0;
     int m_activeValue = 0;
+    // Steps taken from the current list.
+    int m_stepsTaken = 0;
     ContourData m_lastData;
     int m_target = 0;
     bool m_upward = false;

@@ -1,5 +1,8 @@
 #include "MacroFiles.h"
 
+#include "Logger.h"
+#include "MacroNotices.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -72,27 +75,51 @@ bool saveMacro(const QString &name, const QList<MacroStep> &steps)
     return file.commit();
 }
 
-QList<MacroStep> loadMacro(const QString &name)
+QList<MacroStep> loadMacro(const QString &name, QString *problem)
 {
     QList<MacroStep> steps;
     if (!isValidMacroName(name))
         return steps;
     QFile file(macroPath(name));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return steps;
-    QTextStream in(&file);
-    QString line;
-    while (in.readLineInto(&line)) {
-        // A blank line (say, one left at the end of a hand-edited file) is no step.
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        MacroStep step;
-        bool ok = false;
-        const int type = fields.at(0).toInt(&ok, 10);
-        step.type = ok ? type : 0;
-        step.value = fields.size() > 1 ? finiteOrZero(fields.at(1)) : 0;
-        steps.append(step);
+    // Read whole but bounded: a file of any size must not fill the memory or the editor.
+    const QByteArray content = file.read(maxMacroFileBytes + 1);
+    QString refusal;
+    if (content.size() > maxMacroFileBytes)
+        refusal = QStringLiteral("файл больше %1 МБ").arg(maxMacroFileBytes >> 20);
+    else if (content.contains('\0'))
+        refusal = QStringLiteral("файл не текстовый");
+    if (refusal.isEmpty()) {
+        QTextStream in(content);
+        QString line;
+        while (in.readLineInto(&line)) {
+            // A blank line (say, one left at the end of a hand-edited file) is no step.
+            if (line.trimmed().isEmpty())
+                continue;
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            MacroStep step;
+            bool ok = false;
+            const int type = fields.at(0).toInt(&ok, 10);
+            step.type = ok ? type : 0;
+            step.value = fields.size() > 1 ? finiteOrZero(fields.at(1)) : 0;
+            steps.append(step);
+        }
     }
-    return steps;
+    if (refusal.isEmpty())
+        return steps;
+    logger.log(WARNING, QStringLiteral("Macro file %1 is not read: %2")
+                            .arg(QDir::toNativeSeparators(file.fileName()), refusal)
+                            .toUtf8()
+                            .toStdString());
+    if (problem)
+        *problem = refusal;
+    else
+        emit MacroNotices::instance().fileRefused(name, refusal);
+    return {};
+}
+
+QList<MacroStep> loadMacro(const QString &name)
+{
+    return loadMacro(name, nullptr);
 }

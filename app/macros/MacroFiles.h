@@ -26,6 +26,15 @@ QStringList listMacros();
 // False when the name is refused or the file could not be written.
 bool saveMacro(const QString &name, const QList<MacroStep> &steps);
 
+// Room for a step for every value the editor offers; a larger file is no macro.
+constexpr qint64 maxMacroFileBytes = 16 * 1024 * 1024;
+// The most steps the editor lays out as items; a run takes any number.
+constexpr int maxMacroSteps = 1000;
+
 // The macro's steps; empty when the name is refused or there is no readable file.
 // Blank lines are skipped; a field that is not a number (or not a finite one) reads as 0.
+// A file that is no macro (binary bytes, over maxMacroFileBytes) is not read: the list
+// is empty and problem, when given, says why in the operator's words. Without problem
+// the refusal goes to MacroNotices.
+QList<MacroStep> loadMacro(const QString &name, QString *problem);
 QList<MacroStep> loadMacro(const QString &name);

@@ -116,5 +116,16 @@ void MacrosCreatorWidget::loadFromFile()
     // Without macros the dialog offers a line edit instead of the list: only listed names load.
     if (result != QDialog::Accepted || name.isEmpty() || !names.contains(name))
         return;
-    m_workspace->setCommands(loadMacro(name));
+    QString problem;
+    const QList<MacroStep> steps = loadMacro(name, &problem);
+    // One item per step: a longer list would hold the window for minutes.
+    if (problem.isEmpty() && steps.size() > maxMacroSteps)
+        problem = QStringLiteral("больше %1 шагов").arg(maxMacroSteps);
+    // A file that is no macro leaves the workspace as it was.
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка"),
+                             QStringLiteral("Не удалось загрузить макрос %1: %2").arg(name, problem));
+        return;
+    }
+    m_workspace->setCommands(steps);
 }

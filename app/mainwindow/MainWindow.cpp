@@ -3,15 +3,19 @@
 
 #include "AnalysisWidget.h"
 #include "ContourAnalysisWidget.h"
+#include "Device.h"
+#include "DeviceControlWidget.h"
 #include "DeviceSignalMediator.h"
 #include "FileDataProvider.h"
 #include "InfoWindow.h"
 #include "KeyControlGate.h"
 #include "KeyReceiver.h"
 #include "Logger.h"
+#include "MacroNotices.h"
 #include "MacrosCreatorWidget.h"
 #include "MacrosHeight.h"
 #include "ProfileAnalysisWidget.h"
+#include "ReportNotices.h"
 #include "ScopedTimer.h"
 #include "SettingsDialog.h"
 #include "Settings.h"
@@ -19,6 +23,7 @@
 #include "UpdateListDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -87,7 +92,35 @@ MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister)
     connect(profileWidget, &ProfileAnalysisWidget::unlockButtons, this, &MainWindow::onUnlockButtons);
     connect(mediator, &DeviceSignalMediator::newDeviceType, this, &MainWindow::onNewDeviceType);
 
+    // Told once the report is written or while the instrument goes on: queued, and in a
+    // box that holds neither the report nor the panel.
+    connect(&ReportNotices::instance(), &ReportNotices::templateRefused, this, [this](const QString &path) {
+        showNotice(QStringLiteral("Шаблон %1 повреждён и не использован. Отчёт создан по встроенному шаблону, "
+                                  "файл шаблона не изменён.")
+                       .arg(QDir::toNativeSeparators(path)));
+    }, Qt::QueuedConnection);
+    connect(&MacroNotices::instance(), &MacroNotices::fileRefused, this,
+            [this](const QString &name, const QString &reason) {
+                showNotice(QStringLiteral("Макрос %1 не запущен: %2.").arg(name, reason));
+            }, Qt::QueuedConnection);
+    connect(&profileWidget->deviceControlWidget()->device, &Device::macroStepUnknown, this,
+            [this](int number, int code) {
+                showNotice(QStringLiteral("Макрос %1 остановлен на шаге %2: неизвестная команда (код %3).")
+                               .arg(Settings::instance().current_macross)
+                               .arg(number)
+                               .arg(code));
+            }, Qt::QueuedConnection);
+
     installKeyReceiver(profileWidget->keyReceiver);
+}
+
+void MainWindow::showNotice(const QString &text)
+{
+    logger.log(INFO, ("Notice: " + text).toUtf8().toStdString());
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Предупреждение"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 MainWindow::~MainWindow()

@@ -64,6 +64,8 @@ private:
     QString askTraceFilePath();
     // Asks for the controller's name while the settings list none; false when cancelled.
     bool ensureControllerName();
+    // A warning the operator reads when he likes: nothing waits for its box.
+    void showNotice(const QString &text);
 
     Ui::MainWindow *ui;
     DeviceSignalMediator *mediator;

@@ -1,6 +1,7 @@
 #include "DOCXReport.h"
 
 #include "Logger.h"
+#include "ReportNotices.h"
 #include "SaveTarget.h"
 #include "TemplateCheck.h"
 
@@ -155,6 +156,7 @@ std::unique_ptr<TemplatePackage> DOCXReport::openTemplate(const QString &name)
                                 .arg(QDir::toNativeSeparators(external), problem)
                                 .toUtf8()
                                 .toStdString());
+        emit ReportNotices::instance().templateRefused(external);
     }
 
     QFile resource(QStringLiteral(":/doctemplates/") + name);

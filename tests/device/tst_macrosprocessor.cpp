@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <limits>
@@ -223,9 +224,13 @@ void TestMacrosProcessor::unknownStepEndsTheRunWithLogLine()
     QFETCH(int, type);
     MacrosProcessor runner;
     Recorder recorder(runner);
+    QSignalSpy told(&runner, &MacrosProcessor::unknownStep);
     runner.setCommands(QVector<MacroCommand>{{1, 0}, {type, 5}, {1, 500}});
     runner.start();
     QCOMPARE(recorder.takeEvents(), (QStringList{"moveXFinished", "macrosFinished"}));
+    // The second step, counted from the start of this list.
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first(), (QVariantList{2, type}));
     QCOMPARE(runner.activeType(), 0);
     QVERIFY(runner.commands().isEmpty());
     QVERIFY(readLog().contains(QStringLiteral("WARNING: Macro step of unknown type %1: macro ended\n").arg(type)));

@@ -145,15 +145,18 @@ struct ContourRoad : Road
         }, 8000);
     }
 
-    // Start on the panel; true once a new trace has been read whole and the panel is free.
+    // Start on the panel; true once a new trace has been read whole, the instrument has
+    // been stopped and the panel is free.
     bool recordContour()
     {
         const int before = profile()->traces().size();
+        const int commandsBefore = sim.commandTexts().size();
         QSignalSpy unlocked(profile(), &ProfileAnalysisWidget::unlockButtons);
         QTest::mouseClick(button("startTraceButton"), Qt::LeftButton);
         return QTest::qWaitFor([&] {
             return profile()->traces().size() > before && unlocked.count() > 0 && !profile()->reading
-                && !panel()->isTracing() && button("startTraceButton")->isEnabled();
+                && !panel()->isTracing() && button("startTraceButton")->isEnabled()
+                && stopSequenceEnded(commandsBefore);
         }, 20000);
     }
 

@@ -66,6 +66,10 @@ struct Road
         s.current_macross = QStringLiteral("Нет макроса");
         s.controllers = QStringList{QStringLiteral("Иванов")};
         s.current_controller_name = QStringLiteral("Иванов");
+        // Recordings are named by the second in a folder every road program shares: a
+        // name of this program's own keeps roads run side by side off each other's files.
+        s.default_trace_file_name = QStringLiteral("%1_%2_").arg(QCoreApplication::applicationName())
+                                                            .arg(QCoreApplication::applicationPid());
     }
 
     ~Road()
@@ -119,9 +123,28 @@ struct Road
 
     QPushButton *button(const char *name) const { return panel()->findChild<QPushButton *>(QLatin1String(name)); }
 
-    // Clicks a panel button and waits until the window has read the whole recording.
+    // Whether the instrument has received a whole stop sequence (its repeated "CC" and the
+    // closing "CA" or "CV") among the commands from the index on.
+    bool stopSequenceEnded(int from) const
+    {
+        const QList<QByteArray> commands = sim.commandTexts();
+        bool stopping = false;
+        for (int i = from; i < commands.size(); ++i) {
+            if (commands.at(i) == "CC")
+                stopping = true;
+            else if (stopping && (commands.at(i) == "CA" || commands.at(i) == "CV"))
+                return true;
+        }
+        return false;
+    }
+
+    // Clicks a panel button and waits until the window has read the whole recording and
+    // the instrument has been stopped. (The reading ends as soon as the stop begins; the
+    // stop's commands go out over the next few tens of milliseconds, and a macro's next
+    // step waits for them.) A link lost meanwhile ends it too.
     bool record(const char *buttonName, int timeoutMs = 20000)
     {
+        const int commandsBefore = sim.commandTexts().size();
         int started = 0;
         const QMetaObject::Connection counting =
             QObject::connect(panel(), &DeviceControlWidget::newTrace, [&started] { ++started; });
@@ -130,7 +153,8 @@ struct Road
         const bool done = runUntil(
             [&] {
                 return started > 0 && unlocked.count() > 0 && !profile()->isReadingRunning()
-                    && !profile()->reading && !panel()->isTracing();
+                    && !profile()->reading && !panel()->isTracing()
+                    && (!sim.isOpen() || stopSequenceEnded(commandsBefore));
             },
             timeoutMs);
         QObject::disconnect(counting);

@@ -1,14 +1,19 @@
 // Bad input at every door of the whole program: each is refused with a message that
 // says so, no file is written over, and the next good input works.
+#include "ContourRoadSupport.h"
 #include "ContourTrace.h"
 #include "FileRoadSupport.h"
 #include "Logger.h"
+#include "MacroFiles.h"
+#include "MacrosCreatorWidget.h"
+#include "WorkspaceArea.h"
 #include "Plot.h"
 #include "ProfileTrace.h"
 #include "TraceSaver.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QInputDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -103,6 +108,33 @@ int visibleItems(QCustomPlot *plot)
     return count;
 }
 
+// The texts of the message boxes shown without holding the program (its notices).
+QStringList notices()
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && !box->isModal())
+            texts << box->text();
+    }
+    return texts;
+}
+
+void closeNotices()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && !box->isModal())
+            box->close();
+    }
+}
+
+QByteArray pictureBytes()
+{
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 33);
+    return png + QByteArray(400, '\xa7');
+}
+
 } // namespace
 
 class TestRoadBadInput : public QObject
@@ -116,6 +148,10 @@ private slots:
     void badTraceFilesAreRefused_data();
     void badTraceFilesAreRefused();
     void hostileDrawingIsRefused();
+    void brokenMacroFileLeavesTheEditorAsItWas_data();
+    void brokenMacroFileLeavesTheEditorAsItWas();
+    void brokenMacroOnStartIsToldAndTheRecordingGoesOn_data();
+    void brokenMacroOnStartIsToldAndTheRecordingGoesOn();
     void refusedWordTemplateLeavesTheBuiltInOne();
 
 private:
@@ -129,8 +165,7 @@ void TestRoadBadInput::badTraceFilesAreRefused_data()
     // Whether the points read before the fault stay listed (the reader keeps them).
     QTest::addColumn<bool>("partLeft");
 
-    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 33);
-    png += QByteArray(400, '\xa7');
+    const QByteArray png = pictureBytes();
     QTest::newRow("a picture named as a trace") << "photo.txt" << png << false;
     QTest::newRow("a text that is no trace") << "notes.txt" << QByteArray("Замеры вала, партия 12\nRa 0,8\n") << false;
     QTest::newRow("a picture named as a .362 record") << "photo.362" << png << false;
@@ -226,6 +261,109 @@ void TestRoadBadInput::hostileDrawingIsRefused()
     QCOMPARE(folderContent(road.folder.path()), before);
 }
 
+void TestRoadBadInput::brokenMacroFileLeavesTheEditorAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a picture named as a macro") << pictureBytes() << "файл не текстовый";
+    QTest::newRow("a file far larger than a macro")
+        << QByteArray("1\t0.5\n").repeated(int(maxMacroFileBytes / 6) + 1) << "файл больше 16 МБ";
+    QTest::newRow("more steps than a macro has") << QByteArray("2\t0.1\n").repeated(maxMacroSteps + 1)
+                                                 << "больше 1000 шагов";
+}
+
+void TestRoadBadInput::brokenMacroFileLeavesTheEditorAsItWas()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    FileRoad road;
+    QVERIFY(road.start());
+    listMacros(); // makes the folder
+    QVERIFY(saveMacro(QStringLiteral("Подвод"), {{2, 5}, {1, 12.5}, {4, 0}}));
+    const QString broken = macrosFolderPath() + QStringLiteral("/Сломанный.txt");
+    QVERIFY(TestEnvironment::writeFile(broken, content));
+    const auto before = folderContent(macrosFolderPath());
+    const QString current = Settings::instance().current_macross;
+
+    // The editor ("Загрузить"): the good macro, then the broken one over it.
+    QStringList boxes;
+    QList<MacroStep> shown;
+    bool edited = false;
+    ModalAnswer::onModal<MacrosCreatorWidget>([&](MacrosCreatorWidget *editor) {
+        auto *load = editor->findChild<QPushButton *>(QStringLiteral("loadButton"));
+        for (const QString &name : {QStringLiteral("Подвод"), QStringLiteral("Сломанный")}) {
+            ModalAnswer::onModal<QInputDialog>([name](QInputDialog *input) {
+                input->setTextValue(name);
+                QTest::keyClick(input, Qt::Key_Return);
+            });
+            QPointer<QTimer> box = ModalAnswer::onModal<QMessageBox>([&boxes](QMessageBox *message) {
+                boxes << message->windowTitle() + QStringLiteral(": ") + message->text();
+                QTest::keyClick(message, Qt::Key_Return);
+            });
+            QTest::mouseClick(load, Qt::LeftButton);
+            if (name == QStringLiteral("Подвод"))
+                delete box.data();
+        }
+        shown = editor->workspace()->commands();
+        edited = true;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    road.window->findChild<QAction *>(QStringLiteral("actionMacros"))->trigger();
+    QVERIFY(edited);
+    QCOMPARE(boxes, QStringList{QStringLiteral("Ошибка: Не удалось загрузить макрос Сломанный: ") + reason});
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(1).type, 1);
+    QCOMPARE(shown.at(1).value, 12.5);
+    QCOMPARE(folderContent(macrosFolderPath()), before);
+    QCOMPARE(Settings::instance().current_macross, current);
+    QVERIFY(road.window->menuBar()->isEnabled());
+}
+
+void TestRoadBadInput::brokenMacroOnStartIsToldAndTheRecordingGoesOn_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("a picture named as a macro")
+        << pictureBytes() << "Макрос Сломанный не запущен: файл не текстовый.";
+    // Code 7 is no command: the macro stops before it moves anything.
+    QTest::newRow("an unknown command first")
+        << QByteArray("7\t1\n1\t0.5\n") << "Макрос Сломанный остановлен на шаге 1: неизвестная команда (код 7).";
+}
+
+void TestRoadBadInput::brokenMacroOnStartIsToldAndTheRecordingGoesOn()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, notice);
+    MessageCatcher modal;
+    ContourRoad road;
+    listMacros(); // makes the folder
+    const QString broken = macrosFolderPath() + QStringLiteral("/Сломанный.txt");
+    QVERIFY(TestEnvironment::writeFile(broken, content));
+    Settings::instance().current_macross = QStringLiteral("Сломанный");
+    QVERIFY(road.startContour());
+
+    // Start: the operator is told, the recording is made all the same (a macro without a
+    // record step leaves the recording to Start), and no axis moved.
+    road.sim.clearReceived();
+    QVERIFY(road.recordContour());
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{notice}, 5000);
+    QVERIFY2(modal.texts.isEmpty(), qPrintable(modal.texts.join('\n')));
+    const QList<QByteArray> commands = road.sim.commandTexts();
+    QCOMPARE(commands.count("CS"), 1);
+    QVERIFY2(!commands.contains("DX-") && !commands.contains("DX+"), commands.join(' ').constData());
+    QCOMPARE(road.profile()->traces().size(), 1);
+    // The whole outline (an idle report or two may slip in at its ends).
+    QVERIFY(road.profile()->traces().first()->rawDataSnapshot()[0].size() >= ContourOutline::samples);
+    QCOMPARE(TestEnvironment::readFile(broken), content);
+
+    // The notice holds nothing: the next recording runs while it is still open.
+    QVERIFY(road.recordContour());
+    QCOMPARE(road.profile()->traces().size(), 2);
+    closeNotices();
+    for (AbstractTrace *trace : road.profile()->traces())
+        road.savedFiles << trace->filePath();
+}
+
 void TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()
 {
     // Templates are looked for beside the program: the road runs in a copy of this test
@@ -264,7 +402,8 @@ void TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()
     QVERIFY(road.openFile(road.path("good.txt")));
 
     // "Отчет" > "Сохранить" > "В формате .docx": the report is made from the built-in
-    // template; the refused one is named in the log and left as it was.
+    // template and opened; the operator is told, the refused one is named in the log and
+    // left as it was.
     QStringList messages;
     const QString report = road.path("report.docx");
     road.fileDialogTitles.clear();
@@ -278,6 +417,12 @@ void TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()
     QVERIFY(TestEnvironment::readFile(report).startsWith("PK\x03\x04"));
     QVERIFY(TestEnvironment::readFile(report).size() > 1000);
     QCOMPARE(TestEnvironment::readFile(bad), notAZip);
+    QTRY_COMPARE_WITH_TIMEOUT(notices(),
+                              QStringList{QStringLiteral("Шаблон %1 повреждён и не использован. Отчёт создан по "
+                                                         "встроенному шаблону, файл шаблона не изменён.")
+                                              .arg(QDir::toNativeSeparators(bad))},
+                              5000);
+    closeNotices();
     const QString log = QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
     QVERIFY2(log.contains(QStringLiteral("Word template %1 is not used").arg(bad)), qPrintable(log.right(2000)));
 }

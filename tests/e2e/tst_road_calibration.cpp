@@ -1,5 +1,8 @@
-// Calibration, the instrument terminal and the sensor test on a simulated profilometer,
-// through the real main window: its menus, the settings dialog and the dialogs it opens.
+// Calibration, the instrument terminal and the sensor test on a simulated profilometer, and
+// the probe calibration on the simulated contour instrument, through the real main window:
+// its menus, the settings dialog and the dialogs it opens.
+#include "ContourRoadSupport.h"
+#include "ContourTrace.h"
 #include "ModalAnswer.h"
 #include "ProfileTrace.h"
 #include "RoadSupport.h"
@@ -12,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,48 +28,7 @@
 
 namespace {
 
-// Answers the modal dialogs that open while it lives, one handler each, in the order they
-// open; a dialog already answered is never answered again, also when it becomes the
-// active one once more after a dialog it opened has closed.
-class ModalSequence : public QObject
-{
-public:
-    using Handler = std::function<void(QDialog *)>;
-
-    explicit ModalSequence(QList<Handler> handlers)
-        : m_handlers(std::move(handlers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalSequence::poll);
-        m_timer.start(10);
-    }
-
-    QStringList titles;
-    bool done() const { return m_handlers.isEmpty(); }
-
-private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        for (const QPointer<QDialog> &seen : qAsConst(m_seen))
-            if (seen == dialog)
-                return;
-        m_seen << dialog;
-        titles << dialog->windowTitle();
-        // Outside the timer slot: the handler may open further dialogs.
-        QTimer::singleShot(0, dialog, [this, dialog] {
-            if (m_handlers.isEmpty())
-                dialog->reject();
-            else
-                m_handlers.takeFirst()(dialog);
-        });
-    }
-
-    QList<Handler> m_handlers;
-    QList<QPointer<QDialog>> m_seen;
-    QTimer m_timer;
-};
+using ModalAnswer::Sequence;
 
 // Catches the files the program hands to the desktop.
 class UrlCatcher : public QObject
@@ -184,6 +147,7 @@ class TestRoadCalibration : public QObject
 private slots:
     void calibrationAndTerminalReachTracesAndInstrument();
     void sensorTestGradesRecordingsAndReportsBySensorNumber();
+    void contourCalibrationAsksTheServicePasswordAndReachesTheTrace();
 };
 
 void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
@@ -200,7 +164,7 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
     double shownRadius = 0;
     QString terminalText;
     road.sim.clearReceived();
-    ModalSequence answers({
+    Sequence answers({
         [&](QDialog *settings) {
             // The tip radius calibration window: 5 µm typed and saved into console A.
             click(settings, "consoleSettingsButton");
@@ -274,7 +238,7 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     QVERIFY(road.start(PROFILE));
 
     // Sensor-test mode switched on in the settings.
-    ModalSequence answers({[](QDialog *settings) {
+    Sequence answers({[](QDialog *settings) {
         auto *box = child<QCheckBox>(settings, "sensorTestCheckBox");
         showPageOf(settings, box);
         QTest::mouseClick(box, Qt::LeftButton);
@@ -304,7 +268,7 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     // The road has its controller chosen, so the file dialog is the only question.
-    ModalSequence save({[&](QDialog *dialog) {
+    Sequence save({[&](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         QVERIFY(files);
         proposed = child<QLineEdit>(files, "fileNameEdit")->text();
@@ -320,6 +284,70 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     QVERIFY(html.contains(QStringLiteral("41")));
     QVERIFY(html.contains(QString::number(ra.toDouble(), 'g', 6)));
     QCOMPARE(Settings().sensor_number, 42);
+}
+
+void TestRoadCalibration::contourCalibrationAsksTheServicePasswordAndReachesTheTrace()
+{
+    MessageCatcher unexpected;
+    ContourRoad road;
+    prepareSettings();
+    Settings::instance().is_developer_mode = false;
+    QVERIFY(road.startContour());
+    QVERIFY(road.recordContour());
+    QCOMPARE(road.profile()->traces().size(), 1);
+    auto *trace = static_cast<ContourTrace *>(road.profile()->traces().first());
+    road.savedFiles << trace->filePath();
+    QVERIFY(TestEnvironment::readFile(trace->filePath()).contains("tool_head_radius_down:2\n"));
+
+    // The probe calibration is a service task on the contour instrument: the password
+    // from the manual first, then the calibration window on the recorded contour.
+    double shownRadius = 0;
+    bool plotted = false;
+    Sequence answers({
+        [&](QDialog *settings) {
+            click(settings, "consoleSettingsButton");
+            clickOk(settings);
+        },
+        [&](QDialog *prompt) {
+            auto *input = qobject_cast<QInputDialog *>(prompt);
+            QVERIFY(input);
+            QCOMPARE(input->textEchoMode(), QLineEdit::Password);
+            auto *edit = input->findChild<QLineEdit *>();
+            QTest::keyClicks(edit, Settings::instance().service_password);
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        [&](QDialog *calibration) {
+            auto *plot = calibration->findChild<QCustomPlot *>();
+            plotted = plot && plot->plottableCount() > 0 && plot->plottable(0)->interface1D()
+                      && plot->plottable(0)->interface1D()->dataCount() > 100;
+            auto *radius = child<QDoubleSpinBox>(calibration, "downHeadRadiusSpinBox");
+            shownRadius = radius->value();
+            radius->setFocus();
+            radius->selectAll();
+            QTest::keyClicks(radius, QStringLiteral("5"));
+            QTest::keyClick(radius, Qt::Key_Tab);
+            QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
+        },
+    });
+    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(answers.titles, (QStringList{"Параметры", "Система безопасности", "Калибровка"}));
+    QVERIFY2(unexpected.texts.isEmpty(), qPrintable(unexpected.texts.join('\n')));
+
+    // Console A showed and took the radius; the contour and its file have it now.
+    QCOMPARE(shownRadius, 2.0);
+    QVERIFY(plotted);
+    const Settings stored;
+    QCOMPARE(stored.current_console.name, QStringLiteral("A"));
+    QCOMPARE(stored.consoles.first().tool_head_radius_down, 5.0);
+    QCOMPARE(trace->tool_head_radius_down, 5.0);
+    QVERIFY(TestEnvironment::readFile(trace->filePath()).contains("tool_head_radius_down:5\n"));
+
+    // The instrument goes on: the next recording carries the new radius.
+    QVERIFY(road.recordContour());
+    auto *next = static_cast<ContourTrace *>(road.profile()->traces().last());
+    road.savedFiles << next->filePath();
+    QCOMPARE(next->tool_head_radius_down, 5.0);
 }
 
 ARDENTIX_TEST_MAIN(TestRoadCalibration)

@@ -1,8 +1,10 @@
 #include "MacroFiles.h"
+#include "MacroNotices.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 Q_DECLARE_METATYPE(QList<MacroStep>)
 
@@ -97,6 +99,38 @@ private slots:
         QVERIFY(TestEnvironment::writeFile(macroFile(QStringLiteral("m.txt")), content));
         const QList<MacroStep> loaded = loadMacro(QStringLiteral("m"));
         QVERIFY2(sameSteps(loaded, steps), qPrintable(describe(loaded)));
+    }
+
+    // A file that is no macro is not read at all; one at the limit is.
+    void refusesFilesThatAreNoMacro_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("binary") << QByteArray("1\t5\n\0\x89PNG\n", 11) << "файл не текстовый" << 0;
+        QByteArray full(maxMacroFileBytes - 6, '\n');
+        full.append("1\t0.5\n");
+        QTest::newRow("as large as may be") << full << QString() << 1;
+        QTest::newRow("a byte larger") << full + "\n" << "файл больше 16 МБ" << 0;
+    }
+
+    void refusesFilesThatAreNoMacro()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QFETCH(int, steps);
+        QVERIFY(TestEnvironment::writeFile(macroFile(QStringLiteral("m.txt")), content));
+        QSignalSpy told(&MacroNotices::instance(), &MacroNotices::fileRefused);
+        QString problem;
+        QCOMPARE(loadMacro(QStringLiteral("m"), &problem).size(), steps);
+        QCOMPARE(problem, reason);
+        QCOMPARE(told.count(), 0);
+        // Asked without a place for the reason, the refusal goes to the notices.
+        QCOMPARE(loadMacro(QStringLiteral("m")).size(), steps);
+        QCOMPARE(told.count(), reason.isEmpty() ? 0 : 1);
+        if (!reason.isEmpty())
+            QCOMPARE(told.first(), (QVariantList{QStringLiteral("m"), reason}));
+        QCOMPARE(TestEnvironment::readFile(macroFile(QStringLiteral("m.txt"))), content);
     }
 
     void writesOneLinePerStep_data()

@@ -4,6 +4,7 @@
 #include "ContourTrace.h"
 #include "DialogCalibration.h"
 #include "EditableList.h"
+#include "ModalAnswer.h"
 #include "Device.h"
 #include "DeviceSignalMediator.h"
 #include "Logger.h"
@@ -37,43 +38,7 @@
 
 namespace {
 
-// Answers the modal dialogs that open while it lives, in order, one handler each; a dialog
-// with no handler left is rejected. `titles` lists every dialog seen.
-class ModalAnswers : public QObject
-{
-public:
-    using Handler = std::function<void(QDialog *)>;
-
-    explicit ModalAnswers(QList<Handler> handlers)
-        : m_handlers(std::move(handlers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
-        m_timer.start(10);
-    }
-
-    QStringList titles;
-
-private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog == m_last)
-            return;
-        m_last = dialog;
-        titles << dialog->windowTitle();
-        // Run outside the timer slot: the handler may start another nested loop.
-        QTimer::singleShot(0, dialog, [this, dialog] {
-            if (m_handlers.isEmpty())
-                dialog->reject();
-            else
-                m_handlers.takeFirst()(dialog);
-        });
-    }
-
-    QList<Handler> m_handlers;
-    QTimer m_timer;
-    QPointer<QDialog> m_last;
-};
+using ModalAnswers = ModalAnswer::Sequence;
 
 ModalAnswers::Handler typePassword(const QString &text)
 {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ModalAnswer {
 
@@ -51,5 +54,63 @@ inline void typeFileName(QFileDialog *dialog, const QString &path)
         dialog->selectFile(path);
     static_cast<QDialog *>(dialog)->accept();
 }
+
+// Answers the modal dialogs that open while it lives, one handler each, in the order they
+// open; a dialog with no handler left is rejected. `titles` lists the dialogs answered.
+// A dialog is answered again when it becomes the active one after another dialog, but
+// never while its own handler still runs: a handler may open dialogs from its dialog
+// (their closing makes it active again) and go on with it afterwards.
+class Sequence : public QObject
+{
+public:
+    using Handler = std::function<void(QDialog *)>;
+
+    explicit Sequence(QList<Handler> handlers)
+        : m_handlers(std::move(handlers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Sequence::poll);
+        m_timer.start(10);
+    }
+
+    QStringList titles;
+    bool done() const { return m_handlers.isEmpty(); }
+
+private:
+    bool busy(QDialog *dialog) const
+    {
+        for (const QPointer<QDialog> &running : m_running) {
+            if (running == dialog)
+                return true;
+        }
+        return false;
+    }
+
+    void poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last || busy(dialog))
+            return;
+        m_last = dialog;
+        titles << dialog->windowTitle();
+        m_running << dialog;
+        // Outside the timer slot: the handler may open further dialogs.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            if (m_handlers.isEmpty())
+                dialog->reject();
+            else
+                m_handlers.takeFirst()(dialog);
+            // The handler may have deleted the dialog: compare addresses only.
+            for (int i = m_running.size() - 1; i >= 0; --i) {
+                if (m_running.at(i).isNull() || m_running.at(i).data() == dialog)
+                    m_running.removeAt(i);
+            }
+        });
+    }
+
+    QList<Handler> m_handlers;
+    QList<QPointer<QDialog>> m_running;
+    QPointer<QDialog> m_last;
+    QTimer m_timer;
+};
 
 } // namespace ModalAnswer

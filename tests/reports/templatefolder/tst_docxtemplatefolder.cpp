@@ -1,11 +1,13 @@
 #include "DocxFixtures.h"
 #include "Logger.h"
+#include "ReportNotices.h"
 #include "ReportFixtures.h"
 #include "Reports.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -140,6 +142,7 @@ void TestDocxTemplateFolder::brokenOrOversizedTemplateFallsBackToTheEmbeddedOne(
     QFETCH(QByteArray, package);
     QVERIFY(TestEnvironment::writeFile(QDir(folder()).filePath(measurementTemplate), package));
     const int logSize = logText().size();
+    QSignalSpy told(&ReportNotices::instance(), &ReportNotices::templateRefused);
 
     const QString protocol = reportText(MEASUREMENT_PROTOCOL);
     QVERIFY2(protocol.startsWith(QStringLiteral("Dizuredider м.415|")), qPrintable(protocol));
@@ -147,6 +150,9 @@ void TestDocxTemplateFolder::brokenOrOversizedTemplateFallsBackToTheEmbeddedOne(
     const QByteArray logged = logText().mid(logSize);
     QVERIFY2(logged.contains("WARNING: Word template ") && logged.contains("measurement_report_template.docx is not used"),
              logged.constData());
+    // The window is told which file was refused.
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().toString(), QDir(folder()).filePath(measurementTemplate));
 }
 
 ARDENTIX_TEST_MAIN(TestDocxTemplateFolder)

@@ -1,0 +1,7 @@
+#include "MacroNotices.h"
+
+MacroNotices &MacroNotices::instance()
+{
+    static MacroNotices notices;
+    return notices;
+}

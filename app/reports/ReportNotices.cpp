@@ -1,0 +1,7 @@
+#include "ReportNotices.h"
+
+ReportNotices &ReportNotices::instance()
+{
+    static ReportNotices notices;
+    return notices;
+}
