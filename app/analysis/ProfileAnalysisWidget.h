@@ -2,12 +2,17 @@
 
 #include "AnalysisWidget.h"
 #include "DevicePort.h"
+#include "TraceGraphsHolder.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPixmap>
 #include <QVector>
+
+#include <atomic>
+#include <memory>
 
 class AbstractTrace;
 class DataProvider;
@@ -26,7 +31,6 @@ class QCustomPlot;
 class QDoubleSpinBox;
 class QMouseEvent;
 class QSpinBox;
-class TraceGraphsHolder;
 class TraceList;
 
 namespace Ui {
@@ -80,6 +84,9 @@ public:
 
     // The trace a running reading fills; null when none runs.
     AbstractTrace *traceBeingRead() const;
+    // Whether the work at the end of a reading (saving, parameters, curves) still runs
+    // on a worker; the window stays locked until it is applied.
+    bool readingEndPending() const { return readingEndWatcher.isRunning(); }
 
     // The window's holders by trace id; owned.
     QMap<int, TraceGraphsHolder *> graphHolders;
@@ -148,6 +155,40 @@ private:
     void setKeyReceiverBlocked(bool blocked);
     void setupPanels(DevicePort::PortLister portLister);
 
+    // What a worker does when a reading ends, on copies: the trace's family cloned (the
+    // tables shared until written, so the clone is cheap and nobody's later change reaches
+    // it), saved for a recording, the additional traces read with it post-processed, the
+    // parameters of the family computed and the curves made.
+    struct ReadingEndJob
+    {
+        int traceId = -1;
+        bool recording = false;
+        // The file owner's clone: the trace, or the main trace of an additional trace.
+        std::shared_ptr<AbstractTrace> family;
+        QString savePath;
+        QVector<int> processIds; // additional traces to post-process
+        QStringList paramNames; // empty: no parameters (not a profile)
+        // Curve inputs by trace id; a table left empty is taken from the processed clone.
+        QHash<int, TraceGraphsHolder::CurveInput> curves;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+    };
+    struct ReadingEndResult
+    {
+        int traceId = -1;
+        bool recording = false;
+        QString savePath;
+        bool saved = false;
+        std::shared_ptr<AbstractTrace> family;
+        QHash<int, TData> processed;
+        QHash<int, TraceGraphsHolder::CurveData> curves;
+        bool paramsDone = false;
+    };
+    static ReadingEndResult endReadingOnWorker(ReadingEndJob job);
+    // Applies the worker's result on this thread and ends the reading as the window did.
+    void applyReadingEnd(const ReadingEndResult &result);
+    // The rest of the end of a reading, after the worker's part.
+    void finishReading(AbstractTrace *trace, bool recording);
+
     struct Extents
     {
         int count = 0;
@@ -172,4 +213,6 @@ private:
     QHash<int, int> liveDrawn;
     // Data extents of the curves as last measured, for the live rescale.
     QHash<const void *, Extents> curveExtents;
+    QFutureWatcher<ReadingEndResult> readingEndWatcher;
+    std::shared_ptr<std::atomic<bool>> readingEndCancelled;
 };
