@@ -90,13 +90,6 @@ int currentCutoff()
 // Room made on a live curve when a reading starts: ten minutes at the full line rate.
 constexpr int liveCurvePoints = 1 << 21;
 
-// The end-of-reading work, apart from the global pool whose threads the readings hold.
-QThreadPool &readingEndPool()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 // Whether a copy's profiles were built from what the trace holds now.
 bool sameProfileInputs(ProfileTrace *trace, ProfileTrace *copy)
 {
@@ -894,7 +887,13 @@ void ProfileAnalysisWidget::dataReadFinished()
     readingEndCancelled = std::make_shared<std::atomic<bool>>(false);
     job.cancelled = readingEndCancelled;
     readingEndWatcher.setFuture(
-        QtConcurrent::run(&readingEndPool(), &ProfileAnalysisWidget::endReadingOnWorker, job));
+        QtConcurrent::run(readingEndPool(), &ProfileAnalysisWidget::endReadingOnWorker, job));
+}
+
+QThreadPool *ProfileAnalysisWidget::readingEndPool()
+{
+    static QThreadPool pool;
+    return &pool;
 }
 
 ProfileAnalysisWidget::ReadingEndResult ProfileAnalysisWidget::endReadingOnWorker(ReadingEndJob job)

@@ -31,6 +31,7 @@ class QCustomPlot;
 class QDoubleSpinBox;
 class QMouseEvent;
 class QSpinBox;
+class QThreadPool;
 class TraceList;
 
 namespace Ui {
@@ -87,6 +88,9 @@ public:
     // Whether the work at the end of a reading (saving, parameters, curves) still runs
     // on a worker; the window stays locked until it is applied.
     bool readingEndPending() const { return readingEndWatcher.isRunning(); }
+    // The threads that work does on; apart from the global pool, whose threads the
+    // readings themselves hold.
+    static QThreadPool *readingEndPool();
 
     // The window's holders by trace id; owned.
     QMap<int, TraceGraphsHolder *> graphHolders;
