@@ -154,8 +154,7 @@ ProfileAnalysisWidget::ProfileAnalysisWidget(DeviceSignalMediator *mediator, Mai
             QOverload<const QCPRange &>::of(&QCPAxis::setRange));
     connect(plotMain, &QCustomPlot::afterReplot, this, &ProfileAnalysisWidget::recalcParamPlots);
     connect(plotRMR, &QCustomPlot::mousePress, this, &ProfileAnalysisWidget::onMaterialRatioClick);
-    connect(&readingEndWatcher, &QFutureWatcherBase::finished, this,
-            [this] { applyReadingEnd(readingEndWatcher.result()); });
+    connect(&readingEndWatcher, &QFutureWatcherBase::finished, this, &ProfileAnalysisWidget::onReadingEndDone);
 
     updateAxisLabels();
 }
@@ -783,9 +782,8 @@ void ProfileAnalysisWidget::dataReadStarted()
     if (readingEndWatcher.isRunning()) {
         disconnect(&readingEndWatcher, nullptr, this, nullptr);
         readingEndWatcher.waitForFinished();
-        connect(&readingEndWatcher, &QFutureWatcherBase::finished, this,
-                [this] { applyReadingEnd(readingEndWatcher.result()); });
-        applyReadingEnd(readingEndWatcher.result());
+        connect(&readingEndWatcher, &QFutureWatcherBase::finished, this, &ProfileAnalysisWidget::onReadingEndDone);
+        onReadingEndDone();
     }
     for (QAction *action : toolActions()) {
         action->setChecked(false);
@@ -884,10 +882,41 @@ void ProfileAnalysisWidget::dataReadFinished()
         job.paramNames = TraceParamsCalculator::enabledParamNames();
     if (TraceGraphsHolder *holder = graphHolders.value(trace->id))
         job.curves.insert(trace->id, holder->curveInput(rLine, rFit));
+    startReadingEndJob(job);
+}
+
+void ProfileAnalysisWidget::startReadingEndJob(const ReadingEndJob &job)
+{
     readingEndCancelled = std::make_shared<std::atomic<bool>>(false);
-    job.cancelled = readingEndCancelled;
+    ReadingEndJob started = job;
+    started.cancelled = readingEndCancelled;
     readingEndWatcher.setFuture(
-        QtConcurrent::run(readingEndPool(), &ProfileAnalysisWidget::endReadingOnWorker, job));
+        QtConcurrent::run(readingEndPool(), &ProfileAnalysisWidget::endReadingOnWorker, started));
+}
+
+void ProfileAnalysisWidget::startCutOffChange(ProfileTrace *trace)
+{
+    // The chain of the new cut-off is built here, where the settings live; the copy
+    // takes it over and the worker runs it.
+    trace->clearPostProcessors();
+    trace->initPostProcessors();
+    AbstractTrace *owner = trace->type == ADDITIONAL_TRACE && trace->mainTrace ? trace->mainTrace : trace;
+    ReadingEndJob job;
+    job.traceId = trace->id;
+    job.recording = true;
+    job.cutOffChange = true;
+    job.family.reset(owner->clone());
+    job.savePath = owner->filePath();
+    job.recalculateIds << trace->id;
+    job.paramNames = TraceParamsCalculator::enabledParamNames();
+    // Drawn at the present baseline; applyReadingEnd redraws every curve if the new
+    // working table moves it.
+    if (TraceGraphsHolder *holder = graphHolders.value(trace->id)) {
+        TraceGraphsHolder::CurveInput input = holder->curveInput(holder->rLineEnabled, holder->rFitEnabled);
+        input.table.clear();
+        job.curves.insert(trace->id, input);
+    }
+    startReadingEndJob(job);
 }
 
 QThreadPool *ProfileAnalysisWidget::readingEndPool()
@@ -896,14 +925,27 @@ QThreadPool *ProfileAnalysisWidget::readingEndPool()
     return &pool;
 }
 
-ProfileAnalysisWidget::ReadingEndResult ProfileAnalysisWidget::endReadingOnWorker(ReadingEndJob job)
+void ProfileAnalysisWidget::onReadingEndDone()
+{
+    const std::shared_ptr<ReadingEndResult> result = readingEndWatcher.result();
+    if (!result)
+        return;
+    // Taken out of the future's store: the copies go once it is applied.
+    ReadingEndResult taken = std::move(*result);
+    *result = ReadingEndResult();
+    applyReadingEnd(taken);
+}
+
+std::shared_ptr<ProfileAnalysisWidget::ReadingEndResult> ProfileAnalysisWidget::endReadingOnWorker(ReadingEndJob job)
 {
     ScopedTimer timer(QStringLiteral("Конец чтения трассы на рабочем потоке (сохранение, параметры, кривые)"));
-    ReadingEndResult r;
+    auto result = std::make_shared<ReadingEndResult>();
+    ReadingEndResult &r = *result;
     r.traceId = job.traceId;
     r.recording = job.recording;
     r.savePath = job.savePath;
     r.family = job.family;
+    r.cutOffChange = job.cutOffChange;
     AbstractTrace *family = job.family.get();
     // First, so that a window closed meanwhile still leaves the recording on disk.
     if (!job.savePath.isEmpty())
@@ -917,9 +959,18 @@ ProfileAnalysisWidget::ReadingEndResult ProfileAnalysisWidget::endReadingOnWorke
         for (ProfileTrace *additional : qAsConst(profile->additionalTraces))
             members.insert(additional->id, additional);
     }
+    for (int id : qAsConst(job.recalculateIds)) {
+        if (*job.cancelled)
+            return result;
+        if (AbstractTrace *member = members.value(id)) {
+            member->recalculate();
+            r.processed.insert(id, member->dataSnapshot());
+            r.converted.insert(id, member->convertedDataSnapshot());
+        }
+    }
     for (int id : qAsConst(job.processIds)) {
         if (*job.cancelled)
-            return r;
+            return result;
         if (AbstractTrace *member = members.value(id)) {
             member->applyPostProcessing();
             r.processed.insert(id, member->dataSnapshot());
@@ -932,24 +983,25 @@ ProfileAnalysisWidget::ReadingEndResult ProfileAnalysisWidget::endReadingOnWorke
         TraceParamsCalculator calculator;
         for (AbstractTrace *member : qAsConst(members)) {
             if (*job.cancelled)
-                return r;
+                return result;
             calculator.calculateAllParams(static_cast<ProfileTrace *>(member), job.paramNames);
         }
         r.paramsDone = true;
     }
     for (auto it = job.curves.begin(); it != job.curves.end(); ++it) {
         if (*job.cancelled)
-            return r;
+            return result;
         TraceGraphsHolder::CurveInput input = it.value();
         if (input.table.isEmpty() && members.contains(it.key()))
             input.table = members.value(it.key())->dataSnapshot();
         input.makePoints = true;
+        r.downer = input.downer;
         r.curves.insert(it.key(), TraceGraphsHolder::computeCurve(input));
     }
-    return r;
+    return result;
 }
 
-void ProfileAnalysisWidget::applyReadingEnd(const ReadingEndResult &r)
+void ProfileAnalysisWidget::applyReadingEnd(ReadingEndResult &r)
 {
     ScopedTimer timer(QStringLiteral("ProfileAnalysisWidget::applyReadingEnd (результаты конца чтения)"));
     TraceList *list = ui->traceList;
@@ -969,7 +1021,16 @@ void ProfileAnalysisWidget::applyReadingEnd(const ReadingEndResult &r)
 
     const bool points = ui->actionPTS->isChecked();
     auto *profile = isProfileType(trace->type) ? static_cast<ProfileTrace *>(trace) : nullptr;
-    if (profile && (trace->type == PROFILE || trace->type == PROFILE_MINI)) {
+    if (r.cutOffChange) {
+        if (r.processed.contains(trace->id)) {
+            *trace->data = r.processed.value(trace->id);
+            *trace->convertedData = r.converted.value(trace->id);
+        }
+        if (profile)
+            profile->clearProfileCache();
+        updateDownerPoint();
+    }
+    if (profile && !r.cutOffChange && (trace->type == PROFILE || trace->type == PROFILE_MINI)) {
         for (ProfileTrace *additional : qAsConst(profile->additionalTraces)) {
             if (graphHolders.contains(additional->id))
                 continue;
@@ -1009,24 +1070,35 @@ void ProfileAnalysisWidget::applyReadingEnd(const ReadingEndResult &r)
             list->paramsChanged(original);
         }
     }
-    if (TraceGraphsHolder *holder = graphHolders.value(trace->id)) {
+    if (r.cutOffChange && Settings::instance().downer_point_y != r.downer) {
+        // The new working table moved the baseline: every curve follows it.
+        rebuildHolders();
+    } else if (TraceGraphsHolder *holder = graphHolders.value(trace->id)) {
         if (r.curves.contains(trace->id))
             holder->applyCurve(r.curves.value(trace->id));
         else
             holder->rebuildData(ui->actionRLine->isChecked(), ui->actionRFit->isChecked());
-        holder->setPointsMode(points);
+        if (!r.cutOffChange)
+            holder->setPointsMode(points);
     }
-    finishReading(trace, r.recording);
+    finishReading(trace, r.recording, r.cutOffChange);
 }
 
-void ProfileAnalysisWidget::finishReading(AbstractTrace *trace, bool recording)
+void ProfileAnalysisWidget::finishReading(AbstractTrace *trace, bool recording, bool cutOffChosen)
 {
     TraceList *list = ui->traceList;
     auto *profile = isProfileType(trace->type) ? static_cast<ProfileTrace *>(trace) : nullptr;
     reading = false;
     list->loadingTrace = nullptr;
-    if (recording && profile)
-        selectCutOffByStandard(profile);
+    if (recording && profile && !cutOffChosen && chooseCutOffByStandard(profile)) {
+        // Rebuilt on a worker; the window stays locked, the trace left alone, until then.
+        reading = true;
+        list->loadingTrace = trace;
+        startCutOffChange(profile);
+        return;
+    }
+    if (cutOffChosen)
+        list->selectTrace(trace->id);
     resetScale();
     enableToolActions();
     setFilterWidgetsEnabled(true);
@@ -1279,8 +1351,14 @@ bool ProfileAnalysisWidget::askFilterChange(int cutOff)
 
 void ProfileAnalysisWidget::selectCutOffByStandard(ProfileTrace *trace)
 {
+    if (chooseCutOffByStandard(trace))
+        applyNewCutOff(trace);
+}
+
+bool ProfileAnalysisWidget::chooseCutOffByStandard(ProfileTrace *trace)
+{
     if (!trace || !isProfileType(trace->type))
-        return;
+        return false;
     Settings &settings = Settings::instance();
     const double length = trace->traceLength();
     int current = currentCutoff();
@@ -1327,8 +1405,7 @@ void ProfileAnalysisWidget::selectCutOffByStandard(ProfileTrace *trace)
         current = rec;
         changed = true;
     }
-    if (changed)
-        applyNewCutOff(trace);
+    return changed;
 }
 
 void ProfileAnalysisWidget::applyNewCutOff(ProfileTrace *trace)

@@ -74,6 +74,8 @@ public:
 
     void acceptFilters();
     void calculateAllGraphs(TraceGraphsHolder *holder, bool showPoints, bool rLine, bool rFit);
+    // Offers the trace the cut-off its Ra calls for and, when it changes, rebuilds the
+    // chain, parameters and file at once.
     void selectCutOffByStandard(ProfileTrace *trace);
     bool askFilterChange(int cutOff);
     // Ends a reading that gave no point: the trace leaves the list, the window unlocks.
@@ -171,6 +173,8 @@ private:
         std::shared_ptr<AbstractTrace> family;
         QString savePath;
         QVector<int> processIds; // additional traces to post-process
+        QVector<int> recalculateIds; // traces recalculated from their raw table (new chain)
+        bool cutOffChange = false;
         QStringList paramNames; // empty: no parameters (not a profile)
         // Curve inputs by trace id; a table left empty is taken from the processed clone.
         QHash<int, TraceGraphsHolder::CurveInput> curves;
@@ -184,14 +188,26 @@ private:
         bool saved = false;
         std::shared_ptr<AbstractTrace> family;
         QHash<int, TData> processed;
+        QHash<int, TData> converted;
         QHash<int, TraceGraphsHolder::CurveData> curves;
+        // The work after a change of the recording's cut-off.
+        bool cutOffChange = false;
+        double downer = 0; // the baseline the curves were made with
         bool paramsDone = false;
     };
-    static ReadingEndResult endReadingOnWorker(ReadingEndJob job);
+    // Shared, so that applying it can let go of the copies the future would keep.
+    static std::shared_ptr<ReadingEndResult> endReadingOnWorker(ReadingEndJob job);
     // Applies the worker's result on this thread and ends the reading as the window did.
-    void applyReadingEnd(const ReadingEndResult &result);
-    // The rest of the end of a reading, after the worker's part.
-    void finishReading(AbstractTrace *trace, bool recording);
+    void applyReadingEnd(ReadingEndResult &result);
+    void onReadingEndDone();
+    // The rest of the end of a reading, after the worker's part; the cut-off question of
+    // a recording unless it was answered already.
+    void finishReading(AbstractTrace *trace, bool recording, bool cutOffChosen = false);
+    // The cut-off question; true when the trace's cut-off changed.
+    bool chooseCutOffByStandard(ProfileTrace *trace);
+    // applyNewCutOff's work on a worker, the window locked until it is applied.
+    void startCutOffChange(ProfileTrace *trace);
+    void startReadingEndJob(const ReadingEndJob &job);
 
     struct Extents
     {
@@ -217,6 +233,6 @@ private:
     QHash<int, int> liveDrawn;
     // Data extents of the curves as last measured, for the live rescale.
     QHash<const void *, Extents> curveExtents;
-    QFutureWatcher<ReadingEndResult> readingEndWatcher;
+    QFutureWatcher<std::shared_ptr<ReadingEndResult>> readingEndWatcher;
     std::shared_ptr<std::atomic<bool>> readingEndCancelled;
 };

@@ -101,6 +101,40 @@ private:
     bool released = false;
 };
 
+// An identified profilometer on a pseudo-terminal whose trace has that many points,
+// recorded as the instrument panel starts it.
+struct Profilometer
+{
+    explicit Profilometer(int points)
+        : sim(SimulatedInstrument::Profilometer)
+    {
+        SimulatedInstrument::ProfileTraceScript script;
+        script.density = 400;
+        script.preliminary = {0x2101, 0x2202, 0x2303};
+        script.scale = 40000; // heights up to 6.3 µm
+        for (int i = 0; i < points; ++i)
+            script.samples << quint16(0x0101 + (i * 37) % 0x3E00);
+        script.pointIntervalMs = 1;
+        sim.setProfileTrace(script);
+        if (!sim.open())
+            return;
+        device = std::make_unique<Device>(sim.portLister());
+        QSignalSpy identified(device.get(), &Device::newDeviceType);
+        if (!identified.wait(5000) || !sim.waitForCommand("PS0"))
+            return;
+        QObject::connect(device.get(), &Device::pushButtonStopTrace, device.get(), &Device::stopTrace);
+        ready = true;
+    }
+    void record(ProfileAnalysisWidget &window)
+    {
+        device->startTrace();
+        window.onNewTrace(new DeviceDataProvider(device.get()), PROFILE);
+    }
+    SimulatedInstrument sim;
+    std::unique_ptr<Device> device;
+    bool ready = false;
+};
+
 // Values as a fresh synchronous calculation gives them, on a copy of the trace's family.
 QMap<QString, QString> freshParams(ProfileTrace *trace)
 {
@@ -144,6 +178,7 @@ private slots:
     void clickInTheListReplotsOnce();
     void readingEndGivesItsFamilyFreshParametersOnly();
     void windowClosedWhileARecordingEndsStillWritesItsFile();
+    void recordingsNewCutOffIsAppliedFromAWorker();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -682,26 +717,12 @@ void TestProfileAnalysisWidget::windowClosedWhileARecordingEndsStillWritesItsFil
     Settings &s = Settings::instance();
     s.preferences.is_ask_before_change_filter = false;
     s.preferences.is_accept_filter = false;
-    SimulatedInstrument sim(SimulatedInstrument::Profilometer);
-    SimulatedInstrument::ProfileTraceScript script;
-    script.density = 400;
-    script.preliminary = {0x2101, 0x2202, 0x2303};
-    script.scale = 40000;
-    for (int i = 0; i < 600; ++i)
-        script.samples << quint16(0x0101 + (i * 37) % 0x3E00);
-    script.pointIntervalMs = 1;
-    sim.setProfileTrace(script);
-    QVERIFY(sim.open());
-    Device device(sim.portLister());
-    QSignalSpy identified(&device, &Device::newDeviceType);
-    QVERIFY(identified.wait(5000));
-    QVERIFY(sim.waitForCommand("PS0"));
-    connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
+    Profilometer instrument(600);
+    QVERIFY(instrument.ready);
 
     auto window = std::make_unique<ProfileAnalysisWidget>(nullptr, nullptr, noPorts);
     PoolBlocker blocker(ProfileAnalysisWidget::readingEndPool());
-    device.startTrace();
-    window->onNewTrace(new DeviceDataProvider(&device), PROFILE);
+    instrument.record(*window);
     QVERIFY(QTest::qWaitFor([&] { return window->readingEndPending(); }, 20000));
     AbstractTrace *trace = window->traces().value(0);
     QVERIFY(trace);
@@ -720,6 +741,38 @@ void TestProfileAnalysisWidget::windowClosedWhileARecordingEndsStillWritesItsFil
     QCOMPARE(reader.traces().size(), 1);
     QCOMPARE(reader.traces().first()->rawDataSnapshot(), raw);
     QFile::remove(file);
+}
+
+void TestProfileAnalysisWidget::recordingsNewCutOffIsAppliedFromAWorker()
+{
+    // Recorded at 2500 µm, the remembered answer takes the 800 µm its Ra calls for.
+    Settings &s = Settings::instance();
+    s.spinbox_filter_length_index = 1;
+    s.preferences.profile_filter_mode = 1;
+    s.preferences.is_ask_before_change_filter = false;
+    s.preferences.is_accept_filter = true;
+    Profilometer instrument(1200);
+    QVERIFY(instrument.ready);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    instrument.record(window);
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 20000));
+
+    auto *trace = static_cast<ProfileTrace *>(window.traces().first());
+    QCOMPARE(trace->filter, 800.0);
+    QCOMPARE(s.spinbox_filter_length_index, 2);
+    QVERIFY(TestEnvironment::readFile(trace->filePath()).contains("filter:800\n"));
+    // The chain, the values and the curve are those of a trace made at 800.
+    std::unique_ptr<ProfileTrace> fresh(static_cast<ProfileTrace *>(trace->clone()));
+    fresh->clearPostProcessors();
+    fresh->initPostProcessors();
+    fresh->recalculate();
+    QCOMPARE(trace->dataSnapshot(), fresh->dataSnapshot());
+    QCOMPARE(trace->paramValues.size(), 3);
+    QCOMPARE(trace->paramValues, freshParams(trace));
+    QCOMPARE(window.traceList()->paramsRecalculations, 0);
+    QCOMPARE(curveKeys(window.graphHolders.value(trace->id)->mainCurve), fresh->dataSnapshot()[0]);
+    QFile::remove(trace->filePath());
 }
 
 #include "tst_profileanalysiswidget.moc"
