@@ -9,7 +9,10 @@
 // packets) from the simulated instrument, streaming from a thread of its own, into the
 // window, as the instrument panel starts one. Counters: packets_sent, points_received,
 // points_lost, longest_block_ms (the longest time the GUI thread's event loop went
-// without serving a 1 ms timer while recording; target under 50 ms).
+// without serving a 1 ms timer while recording; target under 50 ms) and
+// longest_block_to_end_ms (the same up to the window's unlock, so with the end of the
+// recording: saving, post-processing, curve). With BENCH_DEBUG the longest blocks are
+// printed with their time and the points recorded by then.
 //
 // It writes settings, logs and the recorded trace under the working directory and a
 // temporary home: run it from a scratch folder.
