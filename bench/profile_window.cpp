@@ -140,8 +140,9 @@ void serveEventsFor(int ms)
     serveEventsUntil([&] { return wall.elapsed() >= ms; }, ms + 1000);
 }
 
-// Where the event loop was held up: the longest gaps between 1 ms ticks, with the time
-// since the start and the points the window's trace held.
+// Where the event loop was held up: the longest gap between 1 ms ticks until stopped (the
+// tick after the window's last block comes before the wait for its unlock ends), and the
+// longest few with the time since the start and the points the window's trace held.
 class BlockLog
 {
 public:
@@ -152,6 +153,7 @@ public:
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 gap = tick.restart();
+            longest = std::max(longest, gap);
             if (gap >= 20) {
                 AbstractTrace *trace = this->window->traces().value(0);
                 const int points = trace ? trace->rawDataSnapshot().value(0).size() : 0;
@@ -162,6 +164,7 @@ public:
         since.start();
         timer.start();
     }
+    qint64 longestMs() const { return longest; }
     void report() const
     {
         QVector<Gap> sorted = gaps;
@@ -183,6 +186,7 @@ private:
     QElapsedTimer tick;
     QElapsedTimer since;
     QVector<Gap> gaps;
+    qint64 longest = 0;
 };
 
 void WindowContourRecording(benchmark::State &state)
@@ -218,13 +222,11 @@ void WindowContourRecording(benchmark::State &state)
         EventLoopProbe probe([&] { return device.isTracing(); });
         // The same measure up to the window's unlock, the end of the recording included;
         // the longest few blocks are told with when they came (BENCH_DEBUG).
-        EventLoopProbe whole([&] { return unlocked.isEmpty(); });
         BlockLog blocks(&window);
         QElapsedTimer wall;
         wall.start();
         const bool ended = serveEventsUntil([&] { return !unlocked.isEmpty(); }, (seconds + 60) * 1000);
         probe.stop();
-        whole.stop();
         blocks.report();
         state.SetIterationTime(wall.elapsed() / 1000.0);
         if (!ended)
@@ -238,7 +240,7 @@ void WindowContourRecording(benchmark::State &state)
         state.counters["points_lost"] = double(instrument.streamer().sent - received);
         state.counters["points_drawn"] = double(drawn);
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
-        state.counters["longest_block_to_end_ms"] = double(whole.longestBlockMs());
+        state.counters["longest_block_to_end_ms"] = double(blocks.longestMs());
         if (trace)
             QFile::remove(trace->filePath());
     }
