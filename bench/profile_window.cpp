@@ -9,7 +9,10 @@
 // packets) from the simulated instrument, streaming from a thread of its own, into the
 // window, as the instrument panel starts one. Counters: packets_sent, points_received,
 // points_lost, longest_block_ms (the longest time the GUI thread's event loop went
-// without serving a 1 ms timer while recording; target under 50 ms).
+// without serving a 1 ms timer while recording; target under 50 ms) and
+// longest_block_to_end_ms (the same up to the window's unlock, so with the end of the
+// recording: saving, post-processing, curve). With BENCH_DEBUG the longest blocks are
+// printed with their time and the points recorded by then.
 //
 // It writes settings, logs and the recorded trace under the working directory and a
 // temporary home: run it from a scratch folder.
@@ -24,9 +27,11 @@
 #include "TraceGraphsHolder.h"
 #include "WindowBenchSupport.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +133,62 @@ BENCHMARK_CAPTURE(WindowPan, noisy, false)->Unit(benchmark::kMillisecond);
 
 using namespace LineRateRecording;
 
+void serveEventsFor(int ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    serveEventsUntil([&] { return wall.elapsed() >= ms; }, ms + 1000);
+}
+
+// Where the event loop was held up: the longest gap between 1 ms ticks until stopped (the
+// tick after the window's last block comes before the wait for its unlock ends), and the
+// longest few with the time since the start and the points the window's trace held.
+class BlockLog
+{
+public:
+    explicit BlockLog(ProfileAnalysisWidget *window)
+        : window(window)
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 gap = tick.restart();
+            longest = std::max(longest, gap);
+            if (gap >= 20) {
+                AbstractTrace *trace = this->window->traces().value(0);
+                const int points = trace ? trace->rawDataSnapshot().value(0).size() : 0;
+                gaps.append({gap, since.elapsed(), points});
+            }
+        });
+        tick.start();
+        since.start();
+        timer.start();
+    }
+    qint64 longestMs() const { return longest; }
+    void report() const
+    {
+        QVector<Gap> sorted = gaps;
+        std::sort(sorted.begin(), sorted.end(), [](const Gap &a, const Gap &b) { return a.ms > b.ms; });
+        for (int i = 0; i < std::min(8, sorted.size()); ++i)
+            qDebug().nospace() << "[BLOCK] " << sorted[i].ms << " ms at " << sorted[i].at << " ms, points "
+                               << sorted[i].points;
+    }
+
+private:
+    struct Gap
+    {
+        qint64 ms;
+        qint64 at;
+        int points;
+    };
+    ProfileAnalysisWidget *window;
+    QTimer timer;
+    QElapsedTimer tick;
+    QElapsedTimer since;
+    QVector<Gap> gaps;
+    qint64 longest = 0;
+};
+
 void WindowContourRecording(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
@@ -151,15 +212,22 @@ void WindowContourRecording(benchmark::State &state)
         ProfileAnalysisWidget window(nullptr, nullptr, [] { return QList<DevicePort::PortCandidate>(); });
         window.resize(width, height);
         window.show();
+        // A user's window is on the screen before a recording starts: its first layout
+        // and paint are not the recording's.
+        serveEventsFor(200);
         QSignalSpy unlocked(&window, &ProfileAnalysisWidget::unlockButtons);
         device.startTrace();
         window.onNewTrace(new DeviceDataProvider(&device), CONTOUR);
 
         EventLoopProbe probe([&] { return device.isTracing(); });
+        // The same measure up to the window's unlock, the end of the recording included;
+        // the longest few blocks are told with when they came (BENCH_DEBUG).
+        BlockLog blocks(&window);
         QElapsedTimer wall;
         wall.start();
         const bool ended = serveEventsUntil([&] { return !unlocked.isEmpty(); }, (seconds + 60) * 1000);
         probe.stop();
+        blocks.report();
         state.SetIterationTime(wall.elapsed() / 1000.0);
         if (!ended)
             state.SkipWithError("the recording did not finish");
@@ -172,6 +240,7 @@ void WindowContourRecording(benchmark::State &state)
         state.counters["points_lost"] = double(instrument.streamer().sent - received);
         state.counters["points_drawn"] = double(drawn);
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
+        state.counters["longest_block_to_end_ms"] = double(blocks.longestMs());
         if (trace)
             QFile::remove(trace->filePath());
     }

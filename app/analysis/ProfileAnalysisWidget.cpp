@@ -41,7 +41,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cfloat>
@@ -83,6 +85,24 @@ int currentCutoff()
 {
     const int index = Settings::instance().spinbox_filter_length_index;
     return int(filterCutoffs.value(index >= 0 && index < filterCutoffs.size() ? index : 1));
+}
+
+// Room made on a live curve when a reading starts: ten minutes at the full line rate.
+constexpr int liveCurvePoints = 1 << 21;
+
+// Whether a copy's profiles were built from what the trace holds now.
+bool sameProfileInputs(ProfileTrace *trace, ProfileTrace *copy)
+{
+    const TData a = trace->rawDataSnapshot();
+    const TData b = copy->rawDataSnapshot();
+    if (a.size() != b.size())
+        return false;
+    for (int c = 0; c < a.size(); ++c) {
+        if (a[c].size() != b[c].size() || a[c].constData() != b[c].constData())
+            return false;
+    }
+    return trace->filter == copy->filter && trace->medianFilterEnabled == copy->medianFilterEnabled
+        && trace->medianFilterValue == copy->medianFilterValue && trace->tool_head_radius == copy->tool_head_radius;
 }
 
 QString millimetres(double micrometres)
@@ -134,6 +154,7 @@ ProfileAnalysisWidget::ProfileAnalysisWidget(DeviceSignalMediator *mediator, Mai
             QOverload<const QCPRange &>::of(&QCPAxis::setRange));
     connect(plotMain, &QCustomPlot::afterReplot, this, &ProfileAnalysisWidget::recalcParamPlots);
     connect(plotRMR, &QCustomPlot::mousePress, this, &ProfileAnalysisWidget::onMaterialRatioClick);
+    connect(&readingEndWatcher, &QFutureWatcherBase::finished, this, &ProfileAnalysisWidget::onReadingEndDone);
 
     updateAxisLabels();
 }
@@ -142,6 +163,12 @@ ProfileAnalysisWidget::~ProfileAnalysisWidget()
 {
     // The worker of a running reading fills a trace the trace list owns: stop it first.
     releaseDataProvider();
+    // The end of a reading works on copies: its file is written before the window goes,
+    // the rest stops at its next step and is not applied.
+    if (readingEndCancelled)
+        *readingEndCancelled = true;
+    disconnect(&readingEndWatcher, nullptr, this, nullptr);
+    readingEndWatcher.waitForFinished();
     qDeleteAll(graphHolders);
     graphHolders.clear();
     delete ui;
@@ -731,7 +758,15 @@ void ProfileAnalysisWidget::drawLivePoints(AbstractTrace *trace, int to)
         x[i] *= f;
         z[i] *= f;
     }
+    // A curve that fills its storage is copied whole: the room grows ahead, rarely. An
+    // empty curve takes the storage of the first points it is given, so the room is
+    // made after them.
+    const int room = std::max(2 * to, liveCurvePoints);
+    if (to > holder->reservedCurvePoints())
+        holder->reserveCurvePoints(room);
     holder->mainCurve->addData(x, z);
+    if (holder->reservedCurvePoints() < to)
+        holder->reserveCurvePoints(room);
     liveDrawn.insert(trace->id, to);
 }
 
@@ -742,6 +777,14 @@ void ProfileAnalysisWidget::dataReadStarted()
     if (!provider || !provider->trace())
         return;
     AbstractTrace *trace = provider->trace();
+    // A reading that starts while the last one's end is still on its worker: that end
+    // is applied first, so that the trace it belongs to is not taken for this one.
+    if (readingEndWatcher.isRunning()) {
+        disconnect(&readingEndWatcher, nullptr, this, nullptr);
+        readingEndWatcher.waitForFinished();
+        connect(&readingEndWatcher, &QFutureWatcherBase::finished, this, &ProfileAnalysisWidget::onReadingEndDone);
+        onReadingEndDone();
+    }
     for (QAction *action : toolActions()) {
         action->setChecked(false);
         action->setEnabled(false);
@@ -770,6 +813,10 @@ void ProfileAnalysisWidget::dataReadStarted()
     // queued start: what the trace holds already is drawn now.
     const TData raw = trace->rawDataSnapshot();
     const int held = raw.isEmpty() ? 0 : raw[0].size();
+    // A recording's points are appended on this thread: tables that fill up would be
+    // copied whole, each time longer, so room is made ahead.
+    if (qobject_cast<DeviceDataProvider *>(provider))
+        trace->reserve(liveCurvePoints - held);
     if (held > 0) {
         drawLivePoints(trace, held);
         resetScale(true);
@@ -804,53 +851,262 @@ void ProfileAnalysisWidget::dataReadFinished()
         discardEmptyTrace(trace);
         return;
     }
-    TraceList *list = ui->traceList;
     updateDownerPoint();
 
+    // Everything that grows with the trace goes to a worker; the window stays locked
+    // (and the trace, still the list's loading trace, untouched) until it is applied.
+    ReadingEndJob job;
+    job.traceId = trace->id;
     // Recordings are saved at once; a trace file read is already on disk.
-    const bool recording = qobject_cast<DeviceDataProvider *>(provider) != nullptr;
+    job.recording = qobject_cast<DeviceDataProvider *>(provider) != nullptr;
     auto *profile = isProfileType(trace->type) ? static_cast<ProfileTrace *>(trace) : nullptr;
-    if (recording) {
-        AbstractTrace *owner = trace;
-        if (trace->type == ADDITIONAL_TRACE && profile->mainTrace)
-            owner = profile->mainTrace;
-        saveTraceFile(LOCAL_FORMAT, owner->filePath(), owner);
+    AbstractTrace *owner = trace;
+    if (profile && trace->type == ADDITIONAL_TRACE && profile->mainTrace)
+        owner = profile->mainTrace;
+    job.family.reset(owner->clone());
+    if (job.recording)
+        job.savePath = owner->filePath();
+
+    const bool rLine = ui->actionRLine->isChecked();
+    const bool rFit = ui->actionRFit->isChecked();
+    const double downer = Settings::instance().downer_point_y;
+    if (profile && (trace->type == PROFILE || trace->type == PROFILE_MINI)) {
+        // The additional traces read with it: post-processed and drawn from the copies.
+        const double factor = TraceGraphsHolder::unitFactorOf(axisUnitName(), 1.0);
+        for (ProfileTrace *additional : qAsConst(profile->additionalTraces)) {
+            job.processIds << additional->id;
+            job.curves.insert(additional->id, {TData(), downer, factor, rLine, rFit});
+        }
+    }
+    if (profile)
+        job.paramNames = TraceParamsCalculator::enabledParamNames();
+    if (TraceGraphsHolder *holder = graphHolders.value(trace->id))
+        job.curves.insert(trace->id, holder->curveInput(rLine, rFit));
+    startReadingEndJob(job);
+}
+
+void ProfileAnalysisWidget::startReadingEndJob(const ReadingEndJob &job)
+{
+    readingEndCancelled = std::make_shared<std::atomic<bool>>(false);
+    ReadingEndJob started = job;
+    started.cancelled = readingEndCancelled;
+    readingEndWatcher.setFuture(
+        QtConcurrent::run(readingEndPool(), &ProfileAnalysisWidget::endReadingOnWorker, started));
+}
+
+void ProfileAnalysisWidget::startCutOffChange(ProfileTrace *trace)
+{
+    // The chain of the new cut-off is built here, where the settings live; the copy
+    // takes it over and the worker runs it.
+    trace->clearPostProcessors();
+    trace->initPostProcessors();
+    AbstractTrace *owner = trace->type == ADDITIONAL_TRACE && trace->mainTrace ? trace->mainTrace : trace;
+    ReadingEndJob job;
+    job.traceId = trace->id;
+    job.recording = true;
+    job.cutOffChange = true;
+    job.family.reset(owner->clone());
+    job.savePath = owner->filePath();
+    job.recalculateIds << trace->id;
+    job.paramNames = TraceParamsCalculator::enabledParamNames();
+    // Drawn at the present baseline; applyReadingEnd redraws every curve if the new
+    // working table moves it.
+    if (TraceGraphsHolder *holder = graphHolders.value(trace->id)) {
+        TraceGraphsHolder::CurveInput input = holder->curveInput(holder->rLineEnabled, holder->rFitEnabled);
+        input.table.clear();
+        job.curves.insert(trace->id, input);
+    }
+    startReadingEndJob(job);
+}
+
+QThreadPool *ProfileAnalysisWidget::readingEndPool()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
+void ProfileAnalysisWidget::onReadingEndDone()
+{
+    const std::shared_ptr<ReadingEndResult> result = readingEndWatcher.result();
+    if (!result)
+        return;
+    // Taken out of the future's store: the copies go once it is applied.
+    ReadingEndResult taken = std::move(*result);
+    *result = ReadingEndResult();
+    applyReadingEnd(taken);
+}
+
+std::shared_ptr<ProfileAnalysisWidget::ReadingEndResult> ProfileAnalysisWidget::endReadingOnWorker(ReadingEndJob job)
+{
+    ScopedTimer timer(QStringLiteral("Конец чтения трассы на рабочем потоке (сохранение, параметры, кривые)"));
+    auto result = std::make_shared<ReadingEndResult>();
+    ReadingEndResult &r = *result;
+    r.traceId = job.traceId;
+    r.recording = job.recording;
+    r.savePath = job.savePath;
+    r.family = job.family;
+    r.cutOffChange = job.cutOffChange;
+    AbstractTrace *family = job.family.get();
+    // First, so that a window closed meanwhile still leaves the recording on disk.
+    if (!job.savePath.isEmpty())
+        r.saved = TraceSaver().save(LOCAL_FORMAT, job.savePath, family);
+
+    // The family by id, in the order the list recalculates it.
+    QMap<int, AbstractTrace *> members;
+    members.insert(family->id, family);
+    auto *profile = isProfileType(family->type) ? static_cast<ProfileTrace *>(family) : nullptr;
+    if (profile) {
+        for (ProfileTrace *additional : qAsConst(profile->additionalTraces))
+            members.insert(additional->id, additional);
+    }
+    for (int id : qAsConst(job.recalculateIds)) {
+        if (*job.cancelled)
+            return result;
+        if (AbstractTrace *member = members.value(id)) {
+            member->recalculate();
+            r.processed.insert(id, member->dataSnapshot());
+            r.converted.insert(id, member->convertedDataSnapshot());
+        }
+    }
+    for (int id : qAsConst(job.processIds)) {
+        if (*job.cancelled)
+            return result;
+        if (AbstractTrace *member = members.value(id)) {
+            member->applyPostProcessing();
+            r.processed.insert(id, member->dataSnapshot());
+        }
+    }
+    if (profile && !job.paramNames.isEmpty()) {
+        // As fresh as the list's recalculation: every profile built anew.
+        for (AbstractTrace *member : qAsConst(members))
+            static_cast<ProfileTrace *>(member)->clearProfileCache();
+        TraceParamsCalculator calculator;
+        for (AbstractTrace *member : qAsConst(members)) {
+            if (*job.cancelled)
+                return result;
+            calculator.calculateAllParams(static_cast<ProfileTrace *>(member), job.paramNames);
+        }
+        r.paramsDone = true;
+    }
+    for (auto it = job.curves.begin(); it != job.curves.end(); ++it) {
+        if (*job.cancelled)
+            return result;
+        TraceGraphsHolder::CurveInput input = it.value();
+        if (input.table.isEmpty() && members.contains(it.key()))
+            input.table = members.value(it.key())->dataSnapshot();
+        input.makePoints = true;
+        r.downer = input.downer;
+        r.curves.insert(it.key(), TraceGraphsHolder::computeCurve(input));
+    }
+    return result;
+}
+
+void ProfileAnalysisWidget::applyReadingEnd(ReadingEndResult &r)
+{
+    ScopedTimer timer(QStringLiteral("ProfileAnalysisWidget::applyReadingEnd (результаты конца чтения)"));
+    TraceList *list = ui->traceList;
+    AbstractTrace *trace = list->traces.value(r.traceId);
+    if (r.recording && !r.saved) {
+        setKeyReceiverBlocked(true);
+        QMessageBox::warning(this, QStringLiteral("Ошибка сохранения трассы"),
+                             QStringLiteral("Не удалось записать файл трассы:\n%1")
+                                 .arg(QDir::toNativeSeparators(r.savePath)));
+        setKeyReceiverBlocked(false);
+    }
+    if (!trace || !r.family) {
+        // Gone meanwhile: only the window's state ends.
+        discardEmptyTrace(nullptr);
+        return;
     }
 
     const bool points = ui->actionPTS->isChecked();
-    const bool rLine = ui->actionRLine->isChecked();
-    const bool rFit = ui->actionRFit->isChecked();
-    if (profile && (trace->type == PROFILE || trace->type == PROFILE_MINI)) {
+    auto *profile = isProfileType(trace->type) ? static_cast<ProfileTrace *>(trace) : nullptr;
+    if (r.cutOffChange) {
+        if (r.processed.contains(trace->id)) {
+            *trace->data = r.processed.value(trace->id);
+            *trace->convertedData = r.converted.value(trace->id);
+        }
+        if (profile)
+            profile->clearProfileCache();
+        updateDownerPoint();
+    }
+    if (profile && !r.cutOffChange && (trace->type == PROFILE || trace->type == PROFILE_MINI)) {
         for (ProfileTrace *additional : qAsConst(profile->additionalTraces)) {
-            additional->applyPostProcessing();
+            if (graphHolders.contains(additional->id))
+                continue;
+            if (r.processed.contains(additional->id))
+                *additional->data = r.processed.value(additional->id);
+            else
+                additional->applyPostProcessing();
             auto *holder = newHolder(additional);
             graphHolders.insert(additional->id, holder);
             holder->setUnit(axisUnitName(), false);
-            calculateAllGraphs(holder, points, rLine, rFit);
+            if (r.curves.contains(additional->id))
+                holder->applyCurve(r.curves.value(additional->id));
+            else
+                holder->rebuildData(ui->actionRLine->isChecked(), ui->actionRFit->isChecked());
+            holder->setPointsMode(points);
             list->addAdditionalTrace(additional, true);
             holder->setVisible(false);
         }
-        list->recalculateAllParams();
-    } else if (profile && trace->type == ADDITIONAL_TRACE && profile->mainTrace) {
-        // The main trace's values are the mean and spread over it and its additional
-        // traces: kept as they were, the list and the report would leave the new one out.
-        list->paramsCalculator.calculateAllParams(profile->mainTrace);
     }
-    if (TraceGraphsHolder *holder = graphHolders.value(trace->id))
-        calculateAllGraphs(holder, points, rLine, rFit);
-    reading = false;
+    if (profile && r.paramsDone) {
+        // The copies' values and the profiles they were computed on, where the trace
+        // still holds what was copied.
+        auto *copy = static_cast<ProfileTrace *>(r.family.get());
+        QHash<int, ProfileTrace *> copies;
+        copies.insert(copy->id, copy);
+        for (ProfileTrace *additional : qAsConst(copy->additionalTraces))
+            copies.insert(additional->id, additional);
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+            auto *original = dynamic_cast<ProfileTrace *>(list->traces.value(it.key()));
+            ProfileTrace *computed = it.value();
+            if (!original || !sameProfileInputs(original, computed))
+                continue;
+            original->paramValues = computed->paramValues;
+            original->roughnessCache = std::move(computed->roughnessCache);
+            original->wavinessCache = std::move(computed->wavinessCache);
+            original->primaryCache = std::move(computed->primaryCache);
+            list->paramsChanged(original);
+        }
+    }
+    if (r.cutOffChange && Settings::instance().downer_point_y != r.downer) {
+        // The new working table moved the baseline: every curve follows it.
+        rebuildHolders();
+    } else if (TraceGraphsHolder *holder = graphHolders.value(trace->id)) {
+        if (r.curves.contains(trace->id))
+            holder->applyCurve(r.curves.value(trace->id));
+        else
+            holder->rebuildData(ui->actionRLine->isChecked(), ui->actionRFit->isChecked());
+        if (!r.cutOffChange)
+            holder->setPointsMode(points);
+    }
+    finishReading(trace, r.recording, r.cutOffChange);
+}
 
+void ProfileAnalysisWidget::finishReading(AbstractTrace *trace, bool recording, bool cutOffChosen)
+{
+    TraceList *list = ui->traceList;
+    auto *profile = isProfileType(trace->type) ? static_cast<ProfileTrace *>(trace) : nullptr;
+    reading = false;
     list->loadingTrace = nullptr;
-    if (recording && profile)
-        selectCutOffByStandard(profile);
+    if (recording && profile && !cutOffChosen && chooseCutOffByStandard(profile)) {
+        // Rebuilt on a worker; the window stays locked, the trace left alone, until then.
+        reading = true;
+        list->loadingTrace = trace;
+        startCutOffChange(profile);
+        return;
+    }
+    if (cutOffChosen)
+        list->selectTrace(trace->id);
     resetScale();
     enableToolActions();
     setFilterWidgetsEnabled(true);
     deviceControl->onTraceFinished();
     emit unlockButtons();
     list->selectTrace(trace->id);
-    if (Settings::instance().test_sensor_mode && isProfileType(trace->type))
-        list->addTestSensorMeasurement(static_cast<ProfileTrace *>(trace));
+    if (Settings::instance().test_sensor_mode && profile)
+        list->addTestSensorMeasurement(profile);
     deviceControl->setEnableAdditionalTraceButton(true);
 }
 
@@ -889,7 +1145,7 @@ void ProfileAnalysisWidget::dataReset()
         return;
     AbstractTrace *trace = provider->trace();
     if (TraceGraphsHolder *holder = graphHolders.value(trace->id))
-        holder->mainCurve->setData(QVector<double>(), QVector<double>());
+        holder->clearCurve();
     trace->clearData();
     liveDrawn.insert(trace->id, 0);
 }
@@ -1095,8 +1351,14 @@ bool ProfileAnalysisWidget::askFilterChange(int cutOff)
 
 void ProfileAnalysisWidget::selectCutOffByStandard(ProfileTrace *trace)
 {
+    if (chooseCutOffByStandard(trace))
+        applyNewCutOff(trace);
+}
+
+bool ProfileAnalysisWidget::chooseCutOffByStandard(ProfileTrace *trace)
+{
     if (!trace || !isProfileType(trace->type))
-        return;
+        return false;
     Settings &settings = Settings::instance();
     const double length = trace->traceLength();
     int current = currentCutoff();
@@ -1143,8 +1405,7 @@ void ProfileAnalysisWidget::selectCutOffByStandard(ProfileTrace *trace)
         current = rec;
         changed = true;
     }
-    if (changed)
-        applyNewCutOff(trace);
+    return changed;
 }
 
 void ProfileAnalysisWidget::applyNewCutOff(ProfileTrace *trace)
@@ -1158,7 +1419,8 @@ void ProfileAnalysisWidget::applyNewCutOff(ProfileTrace *trace)
     updateDownerPoint();
     rebuildHolders();
     TraceList *list = ui->traceList;
-    list->recalculateAllParams();
+    // Only the trace's family used the old cut-off.
+    list->recalculateTraceParams(trace);
     list->selectTrace(trace->id);
     AbstractTrace *owner = trace->type == ADDITIONAL_TRACE && trace->mainTrace ? trace->mainTrace : trace;
     saveTraceFile(LOCAL_FORMAT, owner->filePath(), owner);

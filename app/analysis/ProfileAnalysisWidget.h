@@ -2,12 +2,17 @@
 
 #include "AnalysisWidget.h"
 #include "DevicePort.h"
+#include "TraceGraphsHolder.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPixmap>
 #include <QVector>
+
+#include <atomic>
+#include <memory>
 
 class AbstractTrace;
 class DataProvider;
@@ -26,7 +31,7 @@ class QCustomPlot;
 class QDoubleSpinBox;
 class QMouseEvent;
 class QSpinBox;
-class TraceGraphsHolder;
+class QThreadPool;
 class TraceList;
 
 namespace Ui {
@@ -69,6 +74,8 @@ public:
 
     void acceptFilters();
     void calculateAllGraphs(TraceGraphsHolder *holder, bool showPoints, bool rLine, bool rFit);
+    // Offers the trace the cut-off its Ra calls for and, when it changes, rebuilds the
+    // chain, parameters and file at once.
     void selectCutOffByStandard(ProfileTrace *trace);
     bool askFilterChange(int cutOff);
     // Ends a reading that gave no point: the trace leaves the list, the window unlocks.
@@ -80,6 +87,12 @@ public:
 
     // The trace a running reading fills; null when none runs.
     AbstractTrace *traceBeingRead() const;
+    // Whether the work at the end of a reading (saving, parameters, curves) still runs
+    // on a worker; the window stays locked until it is applied.
+    bool readingEndPending() const { return readingEndWatcher.isRunning(); }
+    // The threads that work does on; apart from the global pool, whose threads the
+    // readings themselves hold.
+    static QThreadPool *readingEndPool();
 
     // The window's holders by trace id; owned.
     QMap<int, TraceGraphsHolder *> graphHolders;
@@ -148,6 +161,54 @@ private:
     void setKeyReceiverBlocked(bool blocked);
     void setupPanels(DevicePort::PortLister portLister);
 
+    // What a worker does when a reading ends, on copies: the trace's family cloned (the
+    // tables shared until written, so the clone is cheap and nobody's later change reaches
+    // it), saved for a recording, the additional traces read with it post-processed, the
+    // parameters of the family computed and the curves made.
+    struct ReadingEndJob
+    {
+        int traceId = -1;
+        bool recording = false;
+        // The file owner's clone: the trace, or the main trace of an additional trace.
+        std::shared_ptr<AbstractTrace> family;
+        QString savePath;
+        QVector<int> processIds; // additional traces to post-process
+        QVector<int> recalculateIds; // traces recalculated from their raw table (new chain)
+        bool cutOffChange = false;
+        QStringList paramNames; // empty: no parameters (not a profile)
+        // Curve inputs by trace id; a table left empty is taken from the processed clone.
+        QHash<int, TraceGraphsHolder::CurveInput> curves;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+    };
+    struct ReadingEndResult
+    {
+        int traceId = -1;
+        bool recording = false;
+        QString savePath;
+        bool saved = false;
+        std::shared_ptr<AbstractTrace> family;
+        QHash<int, TData> processed;
+        QHash<int, TData> converted;
+        QHash<int, TraceGraphsHolder::CurveData> curves;
+        // The work after a change of the recording's cut-off.
+        bool cutOffChange = false;
+        double downer = 0; // the baseline the curves were made with
+        bool paramsDone = false;
+    };
+    // Shared, so that applying it can let go of the copies the future would keep.
+    static std::shared_ptr<ReadingEndResult> endReadingOnWorker(ReadingEndJob job);
+    // Applies the worker's result on this thread and ends the reading as the window did.
+    void applyReadingEnd(ReadingEndResult &result);
+    void onReadingEndDone();
+    // The rest of the end of a reading, after the worker's part; the cut-off question of
+    // a recording unless it was answered already.
+    void finishReading(AbstractTrace *trace, bool recording, bool cutOffChosen = false);
+    // The cut-off question; true when the trace's cut-off changed.
+    bool chooseCutOffByStandard(ProfileTrace *trace);
+    // applyNewCutOff's work on a worker, the window locked until it is applied.
+    void startCutOffChange(ProfileTrace *trace);
+    void startReadingEndJob(const ReadingEndJob &job);
+
     struct Extents
     {
         int count = 0;
@@ -172,4 +233,6 @@ private:
     QHash<int, int> liveDrawn;
     // Data extents of the curves as last measured, for the live rescale.
     QHash<const void *, Extents> curveExtents;
+    QFutureWatcher<std::shared_ptr<ReadingEndResult>> readingEndWatcher;
+    std::shared_ptr<std::atomic<bool>> readingEndCancelled;
 };

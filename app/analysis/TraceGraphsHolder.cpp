@@ -98,40 +98,78 @@ TraceGraphsHolder::~TraceGraphsHolder()
 
 void TraceGraphsHolder::rebuildData(bool rLine, bool rFit)
 {
-    rLineEnabled = rLine;
-    rFitEnabled = rFit;
+    applyCurve(computeCurve(curveInput(rLine, rFit)));
+}
 
-    const TData table = trace->dataSnapshot();
+TraceGraphsHolder::CurveInput TraceGraphsHolder::curveInput(bool rLine, bool rFit) const
+{
+    return {trace->dataSnapshot(), Settings::instance().downer_point_y, unitFactor, rLine, rFit};
+}
+
+TraceGraphsHolder::CurveData TraceGraphsHolder::computeCurve(const CurveInput &input)
+{
+    CurveData c;
+    c.rLine = input.rLine;
+    c.rFit = input.rFit;
+    const TData &table = input.table;
     const int n = table.size() >= 2 ? std::min(table[0].size(), table[1].size()) : 0;
-    const double downer = Settings::instance().downer_point_y;
-    xValues.resize(n);
-    yValues.resize(n);
+    const double factor = input.unitFactor;
+    c.x.resize(n);
+    c.y.resize(n);
     double squares = 0;
+    const double *tx = table.size() >= 2 ? table[0].constData() : nullptr;
+    const double *ty = table.size() >= 2 ? table[1].constData() : nullptr;
+    double *x = c.x.data();
+    double *y = c.y.data();
     for (int i = 0; i < n; ++i) {
-        xValues[i] = table[0][i] * unitFactor;
-        const double y = (table[1][i] - downer) * unitFactor;
-        yValues[i] = y;
-        squares += y * y;
+        x[i] = tx[i] * factor;
+        const double v = (ty[i] - input.downer) * factor;
+        y[i] = v;
+        squares += v * v;
     }
-    fitValues.clear();
     // A trace without points has its R line at the baseline.
-    rms = n > 0 ? std::sqrt(squares / n) : 0;
+    c.rms = n > 0 ? std::sqrt(squares / n) : 0;
 
-    if (rLine) {
-        QVector<double> c;
-        if (PolynomialRegression().fit(xValues, yValues, 2, c)) {
-            fitValues.resize(n);
-            for (int i = 0; i < n; ++i) {
-                const double x = xValues[i];
-                fitValues[i] = c[0] + c[1] * x + c[2] * x * x;
-            }
-            if (rFit) {
+    if (input.rLine) {
+        QVector<double> k;
+        if (PolynomialRegression().fit(c.x, c.y, 2, k)) {
+            c.fit.resize(n);
+            for (int i = 0; i < n; ++i)
+                c.fit[i] = k[0] + k[1] * x[i] + k[2] * x[i] * x[i];
+            if (input.rFit) {
                 for (int i = 0; i < n; ++i)
-                    yValues[i] -= fitValues[i] - rms;
+                    y[i] -= c.fit[i] - c.rms;
             }
         }
     }
+    if (input.makePoints) {
+        c.points.resize(n);
+        QCPCurveData *p = c.points.data();
+        for (int i = 0; i < n; ++i)
+            p[i] = QCPCurveData(i, x[i], y[i]);
+        c.pointsMade = true;
+    }
+    c.count = n;
+    if (n > 0) {
+        const auto xs = std::minmax_element(c.x.cbegin(), c.x.cend());
+        const auto ys = std::minmax_element(c.y.cbegin(), c.y.cend());
+        c.xMin = *xs.first;
+        c.xMax = *xs.second;
+        c.yMin = *ys.first;
+        c.yMax = *ys.second;
+    }
+    return c;
+}
 
+void TraceGraphsHolder::applyCurve(const CurveData &curve)
+{
+    rLineEnabled = curve.rLine;
+    rFitEnabled = curve.rFit;
+    xValues = curve.x;
+    yValues = curve.y;
+    fitValues = curve.fit;
+    rms = curve.rms;
+    const bool rLine = curve.rLine;
     for (QCPItemStraightLine *line : qAsConst(rmsLines)) {
         if (rLine) {
             placeHorizontal(line, rms);
@@ -141,7 +179,13 @@ void TraceGraphsHolder::rebuildData(bool rLine, bool rFit)
         line->setVisible(rLine && mainCurve->visible());
     }
 
-    setCurvePoints();
+    if (curve.pointsMade) {
+        // Made by a worker: the curve takes them as they are.
+        mainCurve->data()->set(curve.points, true);
+        curveCapacity = 0;
+    } else {
+        setCurvePoints();
+    }
     ++dataVersion;
 }
 
@@ -153,32 +197,67 @@ void TraceGraphsHolder::setCurvePoints()
     const QSharedPointer<QCPCurveDataContainer> data = mainCurve->data();
     const int n = xValues.size();
     const int reused = std::min(n, data->size());
+    // Read only: the values may share their storage with a worker's result.
+    const double *xs = xValues.constData();
+    const double *ys = yValues.constData();
     auto it = data->begin();
     for (int i = 0; i < reused; ++i, ++it) {
         it->t = i;
-        it->key = xValues[i];
-        it->value = yValues[i];
+        it->key = xs[i];
+        it->value = ys[i];
     }
     // Every curve's t counts up from 0 by 1, so the points left over lie beyond n - 1.
     if (data->size() > n) {
+        // Giving back the room would copy the whole curve.
+        const bool squeeze = data->autoSqueeze();
+        data->setAutoSqueeze(false);
         data->removeAfter(n - 0.5);
+        data->setAutoSqueeze(squeeze);
     } else if (n > reused) {
         QVector<QCPCurveData> tail;
         tail.reserve(n - reused);
         for (int i = reused; i < n; ++i)
-            tail.append(QCPCurveData(i, xValues[i], yValues[i]));
+            tail.append(QCPCurveData(i, xs[i], ys[i]));
         data->add(tail, true);
     }
 }
 
-void TraceGraphsHolder::setUnit(const QString &unit, bool rebuild)
+double TraceGraphsHolder::unitFactorOf(const QString &unit, double fallback)
 {
     if (unit == QStringLiteral("мм"))
-        unitFactor = 0.001;
-    else if (unit == QStringLiteral("мкм"))
-        unitFactor = 1.0;
-    else if (unit == QStringLiteral("нм"))
-        unitFactor = 1000.0;
+        return 0.001;
+    if (unit == QStringLiteral("мкм"))
+        return 1.0;
+    if (unit == QStringLiteral("нм"))
+        return 1000.0;
+    return fallback;
+}
+
+void TraceGraphsHolder::reserveCurvePoints(int points)
+{
+    const QSharedPointer<QCPCurveDataContainer> data = mainCurve->data();
+    // An empty container replaces its storage by the first points added.
+    if (points <= curveCapacity || points <= data->size() || data->isEmpty())
+        return;
+    // The container has no reserve of its own; it takes over the storage of the vector
+    // it is set to, room included.
+    QVector<QCPCurveData> room;
+    room.reserve(points);
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        room.append(*it);
+    data->set(room, true);
+    curveCapacity = points;
+}
+
+void TraceGraphsHolder::clearCurve()
+{
+    mainCurve->setData(QVector<double>(), QVector<double>());
+    curveCapacity = 0;
+}
+
+void TraceGraphsHolder::setUnit(const QString &unit, bool rebuild)
+{
+    unitFactor = unitFactorOf(unit, unitFactor);
     if (rebuild)
         rebuildData(rLineEnabled, rFitEnabled);
 }

@@ -28,8 +28,48 @@ public:
     // display unit; with rLine the quadratic trend and its RMS line, with rFit as well the
     // profile straightened along it.
     void rebuildData(bool rLine, bool rFit);
+
+    // What rebuildData computes, by value, so that a worker can compute it from a copy of
+    // the working table; applyCurve puts it on the curve on the GUI thread.
+    struct CurveInput
+    {
+        TData table;
+        double downer = 0;
+        double unitFactor = 1;
+        bool rLine = false;
+        bool rFit = false;
+        // The curve's points made as well: applying them then costs nothing on the GUI
+        // thread (a worker's job).
+        bool makePoints = false;
+    };
+    struct CurveData
+    {
+        QVector<double> x;
+        QVector<double> y;
+        QVector<double> fit;
+        QVector<QCPCurveData> points;
+        bool pointsMade = false;
+        double rms = 0;
+        bool rLine = false;
+        bool rFit = false;
+        // Extents of x and y; count 0 without points.
+        int count = 0;
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    };
+    // The input rebuildData would use now: the trace's working table, the baseline and unit.
+    CurveInput curveInput(bool rLine, bool rFit) const;
+    static CurveData computeCurve(const CurveInput &input);
+    void applyCurve(const CurveData &curve);
     // "мм", "мкм" or "нм"; any other text keeps the factor.
     void setUnit(const QString &unit, bool rebuild);
+    // The factor of that unit from µm; fallback for any other text.
+    static double unitFactorOf(const QString &unit, double fallback);
+    // Room for that many points on the curve, so that points appended while a trace is
+    // read do not copy the curve each time its storage fills up.
+    void reserveCurvePoints(int points);
+    int reservedCurvePoints() const { return curveCapacity; }
+    // Takes every point off the curve.
+    void clearCurve();
     void setPointsMode(bool points);
     void setVisible(bool visible);
     void setSelected(bool selected);
@@ -132,6 +172,7 @@ private:
     void startParamPlotsJob(const ParamPlotsKey &key);
     void onParamPlotsJobDone();
 
+    int curveCapacity = 0;
     ParamPlotsKey shownKey; // what the graphs show
     ParamPlotsKey wantedKey; // what the plot asked for last
     int dataVersion = 0; // counts the rebuilds of xValues/yValues

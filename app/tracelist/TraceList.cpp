@@ -341,11 +341,41 @@ void TraceList::recalculateAllParams()
         auto *trace = dynamic_cast<ProfileTrace *>(it.value());
         if (!trace || !isProfileType(trace->type))
             continue;
-        trace->clearProfileCache();
-        paramsCalculator.calculateAllParams(trace);
-        if (currentTrace && currentTrace->id == it.key())
-            showTraceParams(it.key());
+        recalculateParams(trace);
     }
+}
+
+void TraceList::recalculateParams(ProfileTrace *trace)
+{
+    trace->clearProfileCache();
+    paramsCalculator.calculateAllParams(trace);
+    ++paramsRecalculations;
+    paramsChanged(trace);
+}
+
+void TraceList::recalculateTraceParams(AbstractTrace *trace)
+{
+    auto *owner = dynamic_cast<ProfileTrace *>(fileOwner(trace));
+    if (!owner || !isProfileType(owner->type))
+        return;
+    const ScopedTimer timer(QStringLiteral("TraceList::recalculateTraceParams (пересчёт семейства трассы)"));
+    if (Settings::instance().test_sensor_mode)
+        ui->testSensorWidget->checkTrace(dynamic_cast<ProfileTrace *>(currentTrace));
+    // In id order, as recalculateAllParams goes.
+    QMap<int, ProfileTrace *> family;
+    family.insert(owner->id, owner);
+    for (ProfileTrace *additional : qAsConst(owner->additionalTraces))
+        family.insert(additional->id, additional);
+    for (ProfileTrace *member : qAsConst(family)) {
+        if (traces.value(member->id) == member)
+            recalculateParams(member);
+    }
+}
+
+void TraceList::paramsChanged(AbstractTrace *trace)
+{
+    if (trace && currentTrace == trace)
+        showTraceParams(trace->id);
 }
 
 void TraceList::recalculateVisibleParams()
@@ -453,11 +483,15 @@ void TraceList::removeTraceItem(QTreeWidgetItem *item, int id, bool rewriteMainF
 {
     if (!item)
         return;
-    if (item->parent())
+    if (QTreeWidgetItem *parent = item->parent()) {
         removeAdditionalTrace(item, id, rewriteMainFile);
-    else
+        // Only the main trace's values took the removed trace into account.
+        recalculateTraceParams(traces.value(traceIdOfItem(parent)));
+    } else {
         removeMainTrace(item, id);
-    recalculateAllParams();
+        if (Settings::instance().test_sensor_mode)
+            ui->testSensorWidget->checkTrace(dynamic_cast<ProfileTrace *>(currentTrace));
+    }
 }
 
 void TraceList::removeAdditionalTrace(QTreeWidgetItem *item, int id, bool rewriteMainFile)

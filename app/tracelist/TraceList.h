@@ -52,6 +52,12 @@ public:
     void selectTrace(int id);
 
     void recalculateAllParams();
+    // Recomputes the parameters of the trace's family only (its main trace and that
+    // trace's additional traces): no other trace's values depend on them.
+    void recalculateTraceParams(AbstractTrace *trace);
+    // Shows the trace's parameters again if it is the current trace: its values were
+    // computed elsewhere.
+    void paramsChanged(AbstractTrace *trace);
     void recalculateVisibleParams();
     void medianStateChanged(bool enabled, int value);
     void onSettingsChanged();
@@ -92,6 +98,8 @@ public:
     QList<QShortcut *> deleteShortcuts;
     AbstractTrace *currentTrace = nullptr;
     AbstractTrace *loadingTrace = nullptr;
+    // Traces whose parameters recalculateAllParams or recalculateTraceParams computed.
+    int paramsRecalculations = 0;
 
 signals:
     void traceDeleted(int trace_id);
@@ -121,6 +129,7 @@ private:
     // The trace whose file holds this one: its main trace, or itself.
     AbstractTrace *fileOwner(AbstractTrace *trace) const;
     void saveTraceFile(AbstractTrace *trace);
+    void recalculateParams(ProfileTrace *trace);
     // The listed traces that no reading fills.
     QMap<int, AbstractTrace *> tracesNotInUse() const;
 

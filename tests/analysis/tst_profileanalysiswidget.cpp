@@ -2,10 +2,14 @@
 // reports, driven as a user drives it.
 #include "AdaptiveCurve.h"
 #include "DataMedianFilterProcessor.h"
+#include "Device.h"
+#include "DeviceDataProvider.h"
 #include "MinZ.h"
 #include "Plot.h"
 #include "ProfileAnalysisWidget.h"
+#include "ProfileTrace.h"
 #include "Settings.h"
+#include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 #include "TraceGraphsHolder.h"
 #include "TraceList.h"
@@ -16,9 +20,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <memory>
@@ -60,6 +66,91 @@ bool waitUnlocked(ProfileAnalysisWidget &window, int ms = 20000)
     return QTest::qWaitFor([&] { return !window.isReadingRunning() && !window.reading; }, ms);
 }
 
+// Keeps the only thread of a pool busy until released (or, should a test go wrong, for
+// 15 s at most), so that what is started on the pool waits.
+class PoolBlocker
+{
+public:
+    explicit PoolBlocker(QThreadPool *pool)
+        : pool(pool)
+        , saved(pool->maxThreadCount())
+    {
+        pool->setMaxThreadCount(1);
+        pool->start([this] {
+            started.release();
+            gate.tryAcquire(1, 15000);
+        });
+        started.acquire();
+    }
+    ~PoolBlocker() { release(); }
+    void release()
+    {
+        if (released)
+            return;
+        released = true;
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(saved);
+    }
+
+private:
+    QThreadPool *pool;
+    const int saved;
+    QSemaphore started;
+    QSemaphore gate;
+    bool released = false;
+};
+
+// An identified profilometer on a pseudo-terminal whose trace has that many points,
+// recorded as the instrument panel starts it.
+struct Profilometer
+{
+    explicit Profilometer(int points)
+        : sim(SimulatedInstrument::Profilometer)
+    {
+        SimulatedInstrument::ProfileTraceScript script;
+        script.density = 400;
+        script.preliminary = {0x2101, 0x2202, 0x2303};
+        script.scale = 40000; // heights up to 6.3 µm
+        for (int i = 0; i < points; ++i)
+            script.samples << quint16(0x0101 + (i * 37) % 0x3E00);
+        script.pointIntervalMs = 1;
+        sim.setProfileTrace(script);
+        if (!sim.open())
+            return;
+        device = std::make_unique<Device>(sim.portLister());
+        QSignalSpy identified(device.get(), &Device::newDeviceType);
+        if (!identified.wait(5000) || !sim.waitForCommand("PS0"))
+            return;
+        QObject::connect(device.get(), &Device::pushButtonStopTrace, device.get(), &Device::stopTrace);
+        ready = true;
+    }
+    void record(ProfileAnalysisWidget &window)
+    {
+        device->startTrace();
+        window.onNewTrace(new DeviceDataProvider(device.get()), PROFILE);
+    }
+    SimulatedInstrument sim;
+    std::unique_ptr<Device> device;
+    bool ready = false;
+};
+
+// Values as a fresh synchronous calculation gives them, on a copy of the trace's family.
+QMap<QString, QString> freshParams(ProfileTrace *trace)
+{
+    ProfileTrace *owner = trace->mainTrace ? trace->mainTrace : trace;
+    std::unique_ptr<ProfileTrace> copy(static_cast<ProfileTrace *>(owner->clone()));
+    copy->clearProfileCache();
+    ProfileTrace *same = copy.get();
+    for (ProfileTrace *additional : qAsConst(copy->additionalTraces)) {
+        additional->clearProfileCache();
+        if (additional->id == trace->id)
+            same = additional;
+    }
+    TraceParamsCalculator().calculateAllParams(same);
+    return same->paramValues;
+}
+
 } // namespace
 
 class TestProfileAnalysisWidget : public QObject
@@ -85,6 +176,9 @@ private slots:
     void reportStatesTheTracesOwnCutOff();
     void threadAngleTakesTheDecimalKey();
     void clickInTheListReplotsOnce();
+    void readingEndGivesItsFamilyFreshParametersOnly();
+    void windowClosedWhileARecordingEndsStillWritesItsFile();
+    void recordingsNewCutOffIsAppliedFromAWorker();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -573,4 +667,112 @@ void TestProfileAnalysisWidget::clickInTheListReplotsOnce()
 }
 
 ARDENTIX_TEST_MAIN(TestProfileAnalysisWidget)
+void TestProfileAnalysisWidget::readingEndGivesItsFamilyFreshParametersOnly()
+{
+    QVERIFY(writeProfileFile(path("first.txt"), 2000, 1));
+    QVERIFY(writeProfileFile(path("second.txt"), 3000, 2));
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    TraceList *list = window.traceList();
+    openFile(window, path("first.txt"));
+    QVERIFY(waitUnlocked(window));
+    auto *first = static_cast<ProfileTrace *>(window.traces().first());
+    const QMap<QString, QString> firstValues = first->paramValues;
+    QCOMPARE(firstValues.size(), 3);
+
+    // The parameters are computed on a worker: while it is held, the window stays locked
+    // and the trace is left alone.
+    {
+        PoolBlocker blocker(ProfileAnalysisWidget::readingEndPool());
+        openFile(window, path("second.txt"));
+        QVERIFY(QTest::qWaitFor([&] { return window.readingEndPending(); }, 20000));
+        QVERIFY(window.reading);
+        QCOMPARE(window.traces().size(), 3); // the additional traces are listed at the end
+        QTest::qWait(50);
+        QVERIFY(window.reading);
+    }
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(window.traces().size(), 5);
+
+    // Every member of the new family has the values a synchronous calculation gives;
+    // no list-wide recalculation ran, and the first family kept its values.
+    auto *second = static_cast<ProfileTrace *>(window.traces().at(2));
+    QCOMPARE(second->additionalTraces.size(), 2);
+    for (ProfileTrace *member : {second, second->additionalTraces[0], second->additionalTraces[1]}) {
+        QCOMPARE(member->paramValues.size(), 3);
+        QCOMPARE(member->paramValues, freshParams(member));
+    }
+    QVERIFY(second->paramValues.value("Ra").contains(QStringLiteral("±")));
+    QCOMPARE(list->paramsRecalculations, 0);
+    QCOMPARE(first->paramValues, firstValues);
+    // The curves are those of the working tables.
+    for (ProfileTrace *member : {second, second->additionalTraces[0], second->additionalTraces[1]}) {
+        TraceGraphsHolder *holder = window.graphHolders.value(member->id);
+        QVERIFY(holder);
+        QCOMPARE(curveKeys(holder->mainCurve), member->dataSnapshot()[0]);
+    }
+}
+
+void TestProfileAnalysisWidget::windowClosedWhileARecordingEndsStillWritesItsFile()
+{
+    Settings &s = Settings::instance();
+    s.preferences.is_ask_before_change_filter = false;
+    s.preferences.is_accept_filter = false;
+    Profilometer instrument(600);
+    QVERIFY(instrument.ready);
+
+    auto window = std::make_unique<ProfileAnalysisWidget>(nullptr, nullptr, noPorts);
+    PoolBlocker blocker(ProfileAnalysisWidget::readingEndPool());
+    instrument.record(*window);
+    QVERIFY(QTest::qWaitFor([&] { return window->readingEndPending(); }, 20000));
+    AbstractTrace *trace = window->traces().value(0);
+    QVERIFY(trace);
+    const QString file = trace->filePath();
+    const TData raw = trace->rawDataSnapshot();
+    QCOMPARE(raw[0].size(), 600);
+    QVERIFY(!QFile::exists(file));
+
+    // Closed with the worker still held: the recording is on disk all the same.
+    window.reset();
+    QVERIFY(QFile::exists(file));
+    blocker.release();
+    ProfileAnalysisWidget reader(nullptr, nullptr, noPorts);
+    openFile(reader, file);
+    QVERIFY(waitUnlocked(reader));
+    QCOMPARE(reader.traces().size(), 1);
+    QCOMPARE(reader.traces().first()->rawDataSnapshot(), raw);
+    QFile::remove(file);
+}
+
+void TestProfileAnalysisWidget::recordingsNewCutOffIsAppliedFromAWorker()
+{
+    // Recorded at 2500 µm, the remembered answer takes the 800 µm its Ra calls for.
+    Settings &s = Settings::instance();
+    s.spinbox_filter_length_index = 1;
+    s.preferences.profile_filter_mode = 1;
+    s.preferences.is_ask_before_change_filter = false;
+    s.preferences.is_accept_filter = true;
+    Profilometer instrument(1200);
+    QVERIFY(instrument.ready);
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    instrument.record(window);
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 20000));
+
+    auto *trace = static_cast<ProfileTrace *>(window.traces().first());
+    QCOMPARE(trace->filter, 800.0);
+    QCOMPARE(s.spinbox_filter_length_index, 2);
+    QVERIFY(TestEnvironment::readFile(trace->filePath()).contains("filter:800\n"));
+    // The chain, the values and the curve are those of a trace made at 800.
+    std::unique_ptr<ProfileTrace> fresh(static_cast<ProfileTrace *>(trace->clone()));
+    fresh->clearPostProcessors();
+    fresh->initPostProcessors();
+    fresh->recalculate();
+    QCOMPARE(trace->dataSnapshot(), fresh->dataSnapshot());
+    QCOMPARE(trace->paramValues.size(), 3);
+    QCOMPARE(trace->paramValues, freshParams(trace));
+    QCOMPARE(window.traceList()->paramsRecalculations, 0);
+    QCOMPARE(curveKeys(window.graphHolders.value(trace->id)->mainCurve), fresh->dataSnapshot()[0]);
+    QFile::remove(trace->filePath());
+}
+
 #include "tst_profileanalysiswidget.moc"

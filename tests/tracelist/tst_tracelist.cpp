@@ -9,6 +9,7 @@
 #include "SimulatedInstrument.h"
 #include "TestEnvironment.h"
 #include "TraceList.h"
+#include "TraceParamsCalculator.h"
 #include "TraceListTestSupport.h"
 #include "TraceSaver.h"
 
@@ -45,6 +46,7 @@ private slots:
     void removingAMainTraceDeletesItsChildrenFirst();
     void deleteKeyRemovesTheSelectedTraceOnce();
     void removingAnAdditionalTraceRewritesTheMainFile();
+    void removingATraceRecalculatesOnlyItsFamily();
     void recordingMainTraceIsNotDeleted();
     void removeAllKeepsTheLoadingTrace();
 
@@ -365,6 +367,39 @@ void TestTraceList::removingAnAdditionalTraceRewritesTheMainFile()
     QVERIFY(back);
     QCOMPARE(back->additionalTraces.size(), 0);
     QVERIFY(logText().contains("Remove additional trace with ID " + QString::number(extraId + 1)));
+}
+
+void TestTraceList::removingATraceRecalculatesOnlyItsFamily()
+{
+    // Two families: a main trace with two additional traces, and a lone main trace.
+    auto *main = profileTrace(4000, dir.filePath("family.txt"));
+    list->addMainTrace(main);
+    auto *first = additionalTrace(4000);
+    list->addAdditionalTrace(first, false);
+    auto *second = additionalTrace(3000);
+    list->addAdditionalTrace(second, false);
+    auto *lone = profileTrace(5000, dir.filePath("lone.txt"));
+    list->addMainTrace(lone);
+    list->recalculateAllParams();
+    QCOMPARE(list->paramsRecalculations, 4);
+    const QMap<QString, QString> loneValues = lone->paramValues;
+    QVERIFY(main->paramValues.value("Ra").contains(QStringLiteral("±")));
+
+    // The main trace and its remaining additional trace, nothing else; the values as a
+    // fresh calculation of what is left gives them.
+    list->removeTrace(first, true);
+    QCOMPARE(list->paramsRecalculations, 4 + 2);
+    std::unique_ptr<ProfileTrace> fresh(static_cast<ProfileTrace *>(main->clone()));
+    fresh->clearProfileCache();
+    for (ProfileTrace *additional : qAsConst(fresh->additionalTraces))
+        additional->clearProfileCache();
+    TraceParamsCalculator().calculateAllParams(fresh.get());
+    QCOMPARE(main->paramValues, fresh->paramValues);
+    QCOMPARE(lone->paramValues, loneValues);
+
+    // A main trace leaves nobody's values changed.
+    list->removeTrace(lone, true);
+    QCOMPARE(list->paramsRecalculations, 6);
 }
 
 void TestTraceList::recordingMainTraceIsNotDeleted()

@@ -92,16 +92,27 @@ QString TraceParamsCalculator::calculateParam(ProfileTrace *trace, const QString
 
 void TraceParamsCalculator::calculateAllParams(ProfileTrace *trace)
 {
+    calculateAllParams(trace, enabledParamNames());
+}
+
+void TraceParamsCalculator::calculateAllParams(ProfileTrace *trace, const QStringList &names)
+{
     const ScopedTimer timer(QStringLiteral("Расчёт ВСЕХ параметров трассы (calculateAllParams)"));
     if (!trace)
         return;
     updateBearingCurve(trace);
     trace->paramValues.clear();
-    const Settings::Preferences &preferences = Settings::instance().preferences;
-    for (int i = 0; i < preferences.enabled_params_count; ++i) {
-        const QString name = preferences.enabled_params.value(i);
+    for (const QString &name : names)
         trace->paramValues.insert(name, calculateParam(trace, name));
-    }
+}
+
+QStringList TraceParamsCalculator::enabledParamNames()
+{
+    const Settings::Preferences &preferences = Settings::instance().preferences;
+    QStringList names;
+    for (int i = 0; i < preferences.enabled_params_count; ++i)
+        names << preferences.enabled_params.value(i);
+    return names;
 }
 
 void TraceParamsCalculator::calculateAllVisibleParams(ProfileTrace *trace)

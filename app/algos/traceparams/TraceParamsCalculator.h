@@ -3,13 +3,18 @@
 #include "ExtraArgs.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class ProfileTrace;
 
 // Computes the surface-texture parameters of a profile trace on its filtered profiles and
 // stores their texts in ProfileTrace::paramValues. With additional traces a text is the
-// mean over the main and every additional trace with its spread. Used on the GUI thread.
+// mean over the main and every additional trace with its spread.
+//
+// Threads: a calculator and the traces it is given belong to one thread at a time; a
+// worker uses a calculator of its own on copies of the traces, with the names of the
+// parameters passed in (the settings are the GUI thread's).
 //
 // The bearing-ratio curve of the main trace is kept from the last updateBearingCurve (or
 // calculateAllParams); the additional traces' curves and histograms are their own.
@@ -31,6 +36,10 @@ public:
     // Rebuilds the bearing-ratio curve and replaces the trace's values by the texts of the
     // enabled parameters of the settings.
     void calculateAllParams(ProfileTrace *trace);
+    // The same with these parameter names in place of the settings' enabled ones.
+    void calculateAllParams(ProfileTrace *trace, const QStringList &names);
+    // The enabled parameters of the settings, in their order.
+    static QStringList enabledParamNames();
     // Refreshes Dp, which follows the section level, when the trace shows it.
     void calculateAllVisibleParams(ProfileTrace *trace);
 
