@@ -863,6 +863,10 @@ void ProfileAnalysisWidget::dataReadFinished()
     AbstractTrace *owner = trace;
     if (profile && trace->type == ADDITIONAL_TRACE && profile->mainTrace)
         owner = profile->mainTrace;
+    // Its stamp has whole seconds: a new recording must not take over the file of an
+    // earlier one (an additional trace does rewrite its main trace's own file).
+    if (job.recording && owner == trace)
+        owner->setFilePath(AbstractTrace::unusedFilePath(owner->filePath()));
     job.family.reset(owner->clone());
     if (job.recording)
         job.savePath = owner->filePath();

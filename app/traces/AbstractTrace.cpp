@@ -157,6 +157,20 @@ QString AbstractTrace::defaultTraceFolder(const QString &programDir)
     return data;
 }
 
+QString AbstractTrace::unusedFilePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('_') + QString::number(n) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
 void AbstractTrace::makeDefaultFilePath()
 {
     const QString folder = defaultTraceFolder(QCoreApplication::applicationDirPath());

@@ -97,6 +97,9 @@ public:
     // Folder of the default trace files: "Профили" in programDir when it can be created
     // and written there, else "Профили" beside the settings file.
     static QString defaultTraceFolder(const QString &programDir);
+    // The path itself while no file stands there, else the first free "<name>_N.<suffix>":
+    // a recording never writes over another trace's file.
+    static QString unusedFilePath(const QString &path);
     // The name typed in the settings, made safe to use as part of a file name.
     static QString safeFileName(const QString &name);
 

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -179,6 +180,7 @@ private slots:
     void readingEndGivesItsFamilyFreshParametersOnly();
     void windowClosedWhileARecordingEndsStillWritesItsFile();
     void recordingsNewCutOffIsAppliedFromAWorker();
+    void recordingInTheSecondOfAnotherKeepsBothFiles();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -664,6 +666,49 @@ void TestProfileAnalysisWidget::clickInTheListReplotsOnce()
         QCOMPARE(holder->mainCurve->pen().color() == selectedColor, selected);
         QCOMPARE(holder->materialRatioGraph->pen().color() == selectedColor, selected);
     }
+}
+
+void TestProfileAnalysisWidget::recordingInTheSecondOfAnotherKeepsBothFiles()
+{
+    Settings &s = Settings::instance();
+    s.preferences.is_ask_before_change_filter = false;
+    s.preferences.is_accept_filter = false;
+    Profilometer instrument(300);
+    QVERIFY(instrument.ready);
+
+    // Files of earlier traces stand under every name of the coming half minute.
+    const QString folder = AbstractTrace::defaultTraceFolder(QCoreApplication::applicationDirPath());
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int second = 0; second < 30; ++second) {
+        const QString path = folder + QLatin1Char('/') + s.default_trace_file_name
+                           + now.addSecs(second).toString(QStringLiteral("_yyyy_MM_dd_HH_mm_ss")) + ".txt";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier trace\n");
+        earlier << path;
+    }
+
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    instrument.record(window);
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(window.traces().size(), 1);
+    const QString saved = window.traces().first()->filePath();
+    // Beside the earlier file of its second, under the first free number.
+    const QRegularExpressionMatch numbered = QRegularExpression("^(.*)_(\\d+)\\.txt$").match(saved);
+    QVERIFY2(numbered.hasMatch() && !earlier.contains(saved), qPrintable(saved));
+    QVERIFY(earlier.contains(numbered.captured(1) + ".txt"));
+    QVERIFY(numbered.captured(2).toInt() >= 2);
+    for (const QString &path : qAsConst(earlier))
+        QCOMPARE(TestEnvironment::readFile(path), QByteArray("earlier trace\n"));
+    ProfileAnalysisWidget reader(nullptr, nullptr, noPorts);
+    openFile(reader, saved);
+    QVERIFY(waitUnlocked(reader));
+    QCOMPARE(reader.traces().size(), 1);
+    QCOMPARE(reader.traces().first()->rawDataSnapshot()[0].size(), 300);
+    for (const QString &path : qAsConst(earlier))
+        QFile::remove(path);
+    QFile::remove(saved);
 }
 
 ARDENTIX_TEST_MAIN(TestProfileAnalysisWidget)

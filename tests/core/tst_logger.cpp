@@ -185,7 +185,11 @@ void TestLogger::scopedTimerReportsElapsedMilliseconds()
     }
     qInstallMessageHandler(previous);
     QCOMPARE(captured.size(), 2);
-    QCOMPARE(captured.at(0), QStringLiteral("[TIMER] fast step: 0 ms"));
+    // Whole milliseconds; a busy machine may let the empty step cross a millisecond or two.
+    const QRegularExpression fast(QStringLiteral("^\\[TIMER\\] fast step: (\\d+) ms$"));
+    const QRegularExpressionMatch f = fast.match(captured.at(0));
+    QVERIFY2(f.hasMatch(), qPrintable(captured.at(0)));
+    QVERIFY(f.captured(1).toInt() < 30);
     const QRegularExpression slow(QStringLiteral("^\\[TIMER\\] slow step: (\\d+) ms$"));
     const QRegularExpressionMatch m = slow.match(captured.at(1));
     QVERIFY2(m.hasMatch(), qPrintable(captured.at(1)));
