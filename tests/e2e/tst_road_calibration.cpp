@@ -112,6 +112,20 @@ void clickOk(QDialog *dialog)
     dialog->accept();
 }
 
+// In the calibration window: the lower tip radius typed as 5 and saved; returns the
+// radius it showed before.
+double typeTipRadiusAndSave(QDialog *calibration)
+{
+    auto *radius = child<QDoubleSpinBox>(calibration, "downHeadRadiusSpinBox");
+    const double shown = radius->value();
+    radius->setFocus();
+    radius->selectAll();
+    QTest::keyClicks(radius, QStringLiteral("5"));
+    QTest::keyClick(radius, Qt::Key_Tab);
+    QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
+    return shown;
+}
+
 void recordProfile(Road &road)
 {
     SimulatedInstrument::ProfileTraceScript script;
@@ -175,13 +189,7 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
             clickOk(settings);
         },
         [&](QDialog *calibration) {
-            auto *radius = child<QDoubleSpinBox>(calibration, "downHeadRadiusSpinBox");
-            shownRadius = radius->value();
-            radius->setFocus();
-            radius->selectAll();
-            QTest::keyClicks(radius, QStringLiteral("5"));
-            QTest::keyClick(radius, Qt::Key_Tab);
-            QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
+            shownRadius = typeTipRadiusAndSave(calibration);
         },
         [&](QDialog *reference) {
             auto *value = reference->findChild<QDoubleSpinBox *>();
@@ -320,13 +328,7 @@ void TestRoadCalibration::contourCalibrationAsksTheServicePasswordAndReachesTheT
             auto *plot = calibration->findChild<QCustomPlot *>();
             plotted = plot && plot->plottableCount() > 0 && plot->plottable(0)->interface1D()
                       && plot->plottable(0)->interface1D()->dataCount() > 100;
-            auto *radius = child<QDoubleSpinBox>(calibration, "downHeadRadiusSpinBox");
-            shownRadius = radius->value();
-            radius->setFocus();
-            radius->selectAll();
-            QTest::keyClicks(radius, QStringLiteral("5"));
-            QTest::keyClick(radius, Qt::Key_Tab);
-            QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
+            shownRadius = typeTipRadiusAndSave(calibration);
         },
     });
     QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
