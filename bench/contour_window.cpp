@@ -1,8 +1,9 @@
 // The contour window on two traces of 10^6 points at 1600x900 with 20 listed tools: one
 // wheel step in the x-only mode, one step of a middle-button pan and a recalculation of
 // every measurement, each handled and replotted, against a replot of a bare plot with
-// the same two curves, shown whole and one wheel step in. The steps run from the whole
-// view and from one step in, where part of each trace is out of view.
+// the same two curves drawn with the window's pen, shown whole and one wheel step in.
+// The steps run from the whole view and from one step in, where part of each trace is
+// out of view.
 
 #include "AdaptiveCurve.h"
 #include "ContourAnalysisWidget.h"
@@ -219,6 +220,8 @@ void BareReplot(benchmark::State &state, bool zoomed)
         const TData t = makeContour(offset);
         auto *curve = new AdaptiveCurve(plot.xAxis, plot.yAxis);
         curve->setData(t[0], t[1]);
+        // Drawn as the window draws them: a wide pen is stroked, a hairline is not.
+        curve->setPen(ContourAnalysisWidget::curvePen());
     }
     plot.rescaleAxes();
     if (zoomed) {

@@ -366,12 +366,16 @@ void ContourAnalysisWidget::createPlot()
     connect(ui->pushButtonRST, &QPushButton::clicked, this, &ContourAnalysisWidget::onLayFlatReset);
 }
 
-void ContourAnalysisWidget::applyCurvePen(AdaptiveCurve *curve) const
+QPen ContourAnalysisWidget::curvePen()
 {
     const Settings &settings = Settings::instance();
-    curve->setPen(QPen(QBrush(QColor(settings.preferences.graph_color)),
-                       settings.line_width_graphs_measurement, Qt::SolidLine, Qt::SquareCap,
-                       Qt::BevelJoin));
+    return QPen(QBrush(QColor(settings.preferences.graph_color)), settings.line_width_graphs_measurement,
+                Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+void ContourAnalysisWidget::applyCurvePen(AdaptiveCurve *curve) const
+{
+    curve->setPen(curvePen());
 }
 
 void ContourAnalysisWidget::setTraces(const QVector<AbstractTrace *> &handed)

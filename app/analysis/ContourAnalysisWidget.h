@@ -45,6 +45,8 @@ public:
 
     // Takes copies of the non-null traces and draws them; called once.
     void setTraces(const QVector<AbstractTrace *> &traces);
+    // The pen the trace curves are drawn with, from the settings.
+    static QPen curvePen();
 
     void prepareForReport() override;
     void restoreAfterReport() override;
