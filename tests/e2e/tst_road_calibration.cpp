@@ -41,35 +41,6 @@ public:
     QUrl opened;
 };
 
-// Opens a menu of the menu bar and clicks the entries along the path with the mouse.
-bool clickMenu(QMainWindow *window, const QStringList &path)
-{
-    QMenuBar *bar = window->menuBar();
-    QAction *barEntry = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->text() == path.first())
-            barEntry = action;
-    if (!barEntry)
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(barEntry).center());
-    QMenu *menu = barEntry->menu();
-    for (int i = 1; i < path.size(); ++i) {
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
-            return false;
-        QAction *entry = nullptr;
-        for (QAction *action : menu->actions())
-            if (action->text() == path[i])
-                entry = action;
-        if (!entry)
-            return false;
-        // The last click runs the command, and with it any dialog it opens.
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        if (entry->menu())
-            menu = entry->menu();
-    }
-    return true;
-}
-
 template <typename T>
 T *child(QWidget *parent, const char *name)
 {
@@ -215,7 +186,7 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
             terminal->reject();
         },
     });
-    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QVERIFY(road.clickMenu({"Настройки", "Параметры"}));
     QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
     QCOMPARE(answers.titles, (QStringList{"Параметры", "Калибровка", "Калибровка", "Termite"}));
 
@@ -252,7 +223,7 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
         QTest::mouseClick(box, Qt::LeftButton);
         clickOk(settings);
     }});
-    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QVERIFY(road.clickMenu({"Настройки", "Параметры"}));
     QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
     QVERIFY(Settings().test_sensor_mode);
     auto *panel = road.profile()->findChild<QWidget *>(QStringLiteral("testSensorWidget"));
@@ -282,7 +253,7 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
         proposed = child<QLineEdit>(files, "fileNameEdit")->text();
         ModalAnswer::typeFileName(files, report);
     }});
-    QVERIFY(clickMenu(road.window.get(), {"Отчет", "Сохранить", "В формате .html"}));
+    QVERIFY(road.clickMenu({"Отчет", "Сохранить", "В формате .html"}));
     QTRY_VERIFY2_WITH_TIMEOUT(save.done() && !QApplication::activeModalWidget(), qPrintable(save.titles.join('|')), 10000);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(proposed, QStringLiteral("№41"));
@@ -331,7 +302,7 @@ void TestRoadCalibration::contourCalibrationAsksTheServicePasswordAndReachesTheT
             shownRadius = typeTipRadiusAndSave(calibration);
         },
     });
-    QVERIFY(clickMenu(road.window.get(), {"Настройки", "Параметры"}));
+    QVERIFY(road.clickMenu({"Настройки", "Параметры"}));
     QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
     QCOMPARE(answers.titles, (QStringList{"Параметры", "Система безопасности", "Калибровка"}));
     QVERIFY2(unexpected.texts.isEmpty(), qPrintable(unexpected.texts.join('\n')));

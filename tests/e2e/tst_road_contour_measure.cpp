@@ -70,34 +70,6 @@ double lineEndError(const CompositeShape *shape, QPointF offset)
     return largest;
 }
 
-// Opens the menu bar's menus along the path with the mouse and clicks the last entry.
-bool clickMenu(QMenuBar *bar, const QStringList &path)
-{
-    QMenu *menu = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->text() == path.first())
-            menu = action->menu();
-    if (!menu)
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-    for (int i = 1; i < path.size(); ++i) {
-        if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000))
-            return false;
-        QAction *entry = nullptr;
-        for (QAction *action : menu->actions())
-            if (action->text() == path[i])
-                entry = action;
-        if (!entry)
-            return false;
-        const QPoint at = menu->actionGeometry(entry).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        if (entry->menu())
-            menu = entry->menu();
-    }
-    return true;
-}
-
 } // namespace
 
 class TestRoadContourMeasure : public QObject
@@ -190,7 +162,7 @@ void TestRoadContourMeasure::measuresFitsAndReportsTheRecordedOutline()
     for (const auto &format : formats) {
         const QString path = folder + QStringLiteral("/protocol.") + format.second;
         ModalAnswer::onModal<QFileDialog>([&](QFileDialog *dialog) { ModalAnswer::typeFileName(dialog, path); });
-        QVERIFY(clickMenu(road.window->menuBar(), {"Отчет", "Сохранить", format.first}));
+        QVERIFY(road.clickMenu({"Отчет", "Сохранить", format.first}));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(opened.urls.value(opened.urls.size() - 1), QUrl::fromLocalFile(path), 5000);
         QString text;
