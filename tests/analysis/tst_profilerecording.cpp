@@ -38,21 +38,8 @@ struct Instrument
     explicit Instrument(SimulatedInstrument::Kind kind)
         : sim(kind)
     {
-        InstrumentMessages::ContourSample idle;
-        idle.word1 = 1000;
-        idle.word2 = 500;
-        idle.word3 = 3000000; // rejected by the parser: no point between recordings
-        sim.setIdleSample(idle);
-        SimulatedInstrument::ContourTraceScript contour;
-        contour.intervalMs = 2;
-        for (int i = 0; i < 45; ++i) {
-            InstrumentMessages::ContourSample s;
-            s.word1 = quint32(150000 + 13 * i);
-            s.word2 = quint32(400000 - 7 * i);
-            s.word3 = quint32(100 * i);
-            contour.samples << s;
-        }
-        sim.setContourTrace(contour);
+        sim.setIdleWithoutPoints();
+        sim.setContourTrace(SimulatedInstrument::rampContourTrace(45, 2));
         SimulatedInstrument::ProfileTraceScript profile;
         profile.density = 400;
         profile.preliminary = {0x2101, 0x2202, 0x2303};

@@ -71,16 +71,7 @@ ContourSample idleSample()
 
 SimulatedInstrument::ContourTraceScript contourScript(int count)
 {
-    SimulatedInstrument::ContourTraceScript script;
-    script.intervalMs = 2;
-    for (int i = 0; i < count; ++i) {
-        ContourSample s;
-        s.word1 = quint32(150000 + 13 * i);
-        s.word2 = quint32(400000 - 7 * i);
-        s.word3 = quint32(100 * i);
-        script.samples << s;
-    }
-    return script;
+    return SimulatedInstrument::rampContourTrace(count, 2);
 }
 
 // The trace point the device makes of a packet, as the parser reads the words for the type.

@@ -69,16 +69,7 @@ public:
 
     static SimulatedInstrument::ContourTraceScript contourScript(int count, int intervalMs)
     {
-        SimulatedInstrument::ContourTraceScript script;
-        script.intervalMs = intervalMs;
-        for (int i = 0; i < count; ++i) {
-            InstrumentMessages::ContourSample s;
-            s.word1 = quint32(150000 + 13 * i);
-            s.word2 = quint32(400000 - 7 * i);
-            s.word3 = quint32(100 * i);
-            script.samples << s;
-        }
-        return script;
+        return SimulatedInstrument::rampContourTrace(count, intervalMs);
     }
 
     static SimulatedInstrument::ProfileTraceScript profileScript(int preliminary, int samples, int intervalMs)

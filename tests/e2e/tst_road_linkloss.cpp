@@ -10,20 +10,6 @@ namespace {
 
 constexpr int count = 600;
 
-SimulatedInstrument::ContourTraceScript script()
-{
-    SimulatedInstrument::ContourTraceScript script;
-    script.intervalMs = 1;
-    for (int i = 0; i < count; ++i) {
-        InstrumentMessages::ContourSample s;
-        s.word1 = quint32(150000 + 13 * i);
-        s.word2 = quint32(400000 - 7 * i);
-        s.word3 = quint32(100 * i);
-        script.samples << s;
-    }
-    return script;
-}
-
 } // namespace
 
 class TestRoadLinkLoss : public QObject
@@ -37,12 +23,8 @@ private slots:
 void TestRoadLinkLoss::droppedRecordingIsKeptAndTheNextOneWorks()
 {
     Road road(SimulatedInstrument::ContourInstrument);
-    InstrumentMessages::ContourSample idle;
-    idle.word1 = 1000;
-    idle.word2 = 500;
-    idle.word3 = 3000000; // rejected by the parser: no point between recordings
-    road.sim.setIdleSample(idle);
-    road.sim.setContourTrace(script());
+    road.sim.setIdleWithoutPoints();
+    road.sim.setContourTrace(SimulatedInstrument::rampContourTrace(count, 1));
     QVERIFY(road.start(CONTOUR));
 
     // The instrument is unplugged once the program has received 100 points of the trace.

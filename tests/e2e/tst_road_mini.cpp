@@ -29,11 +29,7 @@ private slots:
 void TestRoadMini::recordsSavesAndShowsParameters()
 {
     Road road(SimulatedInstrument::SmallProfilometer);
-    InstrumentMessages::ContourSample idle;
-    idle.word1 = 1000;
-    idle.word2 = 500;
-    idle.word3 = 3000000; // rejected by the parser: no point between recordings
-    road.sim.setIdleSample(idle);
+    road.sim.setIdleWithoutPoints();
     SimulatedInstrument::ContourTraceScript script;
     QVector<double> heights;
     for (int i = 0; i < count; ++i) {

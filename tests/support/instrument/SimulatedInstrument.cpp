@@ -163,6 +163,29 @@ void SimulatedInstrument::closeFds()
     m_out.clear();
 }
 
+void SimulatedInstrument::setIdleWithoutPoints()
+{
+    InstrumentMessages::ContourSample idle;
+    idle.word1 = 1000;
+    idle.word2 = 500;
+    idle.word3 = 3000000;
+    setIdleSample(idle);
+}
+
+SimulatedInstrument::ContourTraceScript SimulatedInstrument::rampContourTrace(int count, int intervalMs)
+{
+    ContourTraceScript script;
+    script.intervalMs = intervalMs;
+    for (int i = 0; i < count; ++i) {
+        InstrumentMessages::ContourSample s;
+        s.word1 = quint32(150000 + 13 * i);
+        s.word2 = quint32(400000 - 7 * i);
+        s.word3 = quint32(100 * i);
+        script.samples << s;
+    }
+    return script;
+}
+
 void SimulatedInstrument::setIdleInterval(int ms)
 {
     m_idleInterval = ms;

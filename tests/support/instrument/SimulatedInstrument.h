@@ -88,6 +88,10 @@ public:
     void setIdleInterval(int ms);
     void setIdleHeight(quint16 y) { m_idleHeight = y; }
     void setIdleSample(const InstrumentMessages::ContourSample &sample) { m_idleSample = sample; }
+    // Idle packets with an x the parser rejects: no point between recordings.
+    void setIdleWithoutPoints();
+    // count packets whose words rise and fall steadily, one every intervalMs.
+    static ContourTraceScript rampContourTrace(int count, int intervalMs);
     void setParameters(const QVector<quint32> &parameters) { m_parameters = parameters; }
     void setProfileTrace(const ProfileTraceScript &script) { m_profileTrace = script; }
     void setContourTrace(const ContourTraceScript &script) { m_contourTrace = script; }
