@@ -10,6 +10,8 @@
 #include "Settings.h"
 #include "SimulatedInstrument.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -200,6 +202,31 @@ inline bool identifyQuietly(Device &device, InstrumentThread &instrument)
     instrument.stopIdleReports();
     serveEventsUntil([] { return false; }, 300);
     return true;
+}
+
+// Runs body(device, instrument, packets) once an iteration, on a device that has identified
+// the simulated contour instrument, which streams a recording of the given seconds once
+// started; a stop report from the instrument stops the recording. Skipped without a
+// pseudo-terminal or when the instrument is not identified.
+template <class Body>
+void recordEachIteration(benchmark::State &state, int seconds, Body body)
+{
+    const qint64 packets = packetsIn(seconds);
+    useContourInstrument();
+    InstrumentThread instrument(packets);
+    if (!instrument.isOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    for (auto _ : state) {
+        Device device(instrument.sim()->portLister());
+        if (!identifyQuietly(device, instrument)) {
+            state.SkipWithError("the instrument was not identified");
+            break;
+        }
+        QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
+        body(device, instrument, packets);
+    }
 }
 
 } // namespace LineRateRecording

@@ -31,26 +31,10 @@ using namespace LineRateRecording;
 void BM_ContourRecordingAtLineRate(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
-    const qint64 packets = packetsIn(seconds);
-    useContourInstrument();
-
-    InstrumentThread instrument(packets);
-    if (!instrument.isOpen()) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-
-    for (auto _ : state) {
-        Device device(instrument.sim()->portLister());
-        if (!identifyQuietly(device, instrument)) {
-            state.SkipWithError("the instrument was not identified");
-            break;
-        }
-
+    recordEachIteration(state, seconds, [&](Device &device, InstrumentThread &instrument, qint64 /*packets*/) {
         // What the program's windows do with the signals, kept cheap.
         QString statusBar;
         QObject::connect(&device, &Device::setStatusBarText, [&](const QString &text) { statusBar = text; });
-        QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
 
         device.startTrace();
         ContourTrace trace(CONTOUR);
@@ -77,7 +61,7 @@ void BM_ContourRecordingAtLineRate(benchmark::State &state)
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
         state.counters["batches_announced_to"] = double(announced);
         provider.reset();
-    }
+    });
 }
 BENCHMARK(BM_ContourRecordingAtLineRate)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -192,23 +192,7 @@ private:
 void WindowContourRecording(benchmark::State &state)
 {
     const int seconds = int(state.range(0));
-    const qint64 packets = packetsIn(seconds);
-    useContourInstrument();
-
-    InstrumentThread instrument(packets);
-    if (!instrument.isOpen()) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-
-    for (auto _ : state) {
-        Device device(instrument.sim()->portLister());
-        if (!identifyQuietly(device, instrument)) {
-            state.SkipWithError("the instrument was not identified");
-            break;
-        }
-        QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
-
+    recordEachIteration(state, seconds, [&](Device &device, InstrumentThread &instrument, qint64 /*packets*/) {
         ProfileAnalysisWidget window(nullptr, nullptr, [] { return QList<DevicePort::PortCandidate>(); });
         window.resize(width, height);
         window.show();
@@ -243,7 +227,7 @@ void WindowContourRecording(benchmark::State &state)
         state.counters["longest_block_to_end_ms"] = double(blocks.longestMs());
         if (trace)
             QFile::remove(trace->filePath());
-    }
+    });
 }
 BENCHMARK(WindowContourRecording)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

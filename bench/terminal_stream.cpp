@@ -31,28 +31,12 @@ int streamSeconds()
 void TerminalDuringStream(benchmark::State &state)
 {
     const int seconds = streamSeconds();
-    const qint64 packets = packetsIn(seconds);
-    useContourInstrument();
-
-    InstrumentThread instrument(packets);
-    if (!instrument.isOpen()) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-
-    for (auto _ : state) {
-        Device device(instrument.sim()->portLister());
-        if (!identifyQuietly(device, instrument)) {
-            state.SkipWithError("the instrument was not identified");
-            break;
-        }
-
+    recordEachIteration(state, seconds, [&](Device &device, InstrumentThread &instrument, qint64 packets) {
         TermiteDialog terminal(nullptr, &device);
         terminal.resize(800, 600);
         terminal.show();
         auto *view = terminal.findChild<QPlainTextEdit *>(QStringLiteral("displayPlainTextEdit"));
         int mostLines = 0;
-        QObject::connect(&device, &Device::pushButtonStopTrace, &device, &Device::stopTrace);
 
         device.startTrace();
         EventLoopProbe probe([&] {
@@ -71,7 +55,7 @@ void TerminalDuringStream(benchmark::State &state)
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
         state.counters["most_lines_shown"] = double(mostLines);
         state.counters["line_cap"] = double(TermiteDialog::maximumLines);
-    }
+    });
 }
 BENCHMARK(TerminalDuringStream)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

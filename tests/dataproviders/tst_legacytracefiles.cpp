@@ -1,4 +1,5 @@
 #include "FileReadFixtures.h"
+#include "Record362.h"
 #include "TestEnvironment.h"
 
 #include "ContourTrace.h"
@@ -7,32 +8,17 @@
 #include "Settings.h"
 
 #include <QElapsedTimer>
-#include <QtEndian>
 
-#include <cstring>
 #include <memory>
 
 using namespace FileReadFixtures;
 
 namespace {
 
-// A ".362" record; size cuts it short when not negative.
-QByteArray record362(qint32 count, double step, const QVector<qint16> &samples, double scale, int size = -1)
+// A ".362" record with junk where the reader skips; size cuts it short when not negative.
+QByteArray junkRecord362(qint32 count, double step, const QVector<qint16> &samples, double scale, int size = -1)
 {
-    char header[700];
-    std::memset(header, 0x55, sizeof header);
-    qToLittleEndian(count, header + 440);
-    qToLittleEndian(step, header + 520);
-    QByteArray bytes(header, sizeof header);
-    for (qint16 sample : samples) {
-        char two[2];
-        qToLittleEndian(sample, two);
-        bytes.append(two, 2);
-    }
-    char scaleBlock[80];
-    std::memset(scaleBlock, 0x33, sizeof scaleBlock);
-    qToLittleEndian(scale, scaleBlock);
-    bytes.append(scaleBlock, sizeof scaleBlock);
+    QByteArray bytes = ::record362(count, step, samples, scale, 0x55, 0x33);
     bytes += "trailing bytes are ignored";
     return size >= 0 ? bytes.left(size) : bytes;
 }
@@ -81,7 +67,7 @@ void TestLegacyTraceFiles::binaryRecordGivesScaledPoints()
     ContourTrace trace(CONTOURPROF);
     trace.needle_pressing = DOWN;
     const QString defaultPath = trace.filePath();
-    const QString path = writeInput(QStringLiteral("part.362"), record362(3, 0.5, {10, -1, 0}, 2));
+    const QString path = writeInput(QStringLiteral("part.362"), junkRecord362(3, 0.5, {10, -1, 0}, 2));
     const ReadOutcome outcome = read(&trace, path);
     QVERIFY(outcome.result);
     QVERIFY(outcome.errors.isEmpty());
@@ -97,7 +83,7 @@ void TestLegacyTraceFiles::binaryCountOfZeroOrLessGivesNoPoints()
 {
     for (qint32 count : {0, -5}) {
         ContourTrace trace(CONTOUR);
-        const ReadOutcome outcome = read(&trace, writeInput(QStringLiteral("empty.362"), record362(count, 1, {}, 1)));
+        const ReadOutcome outcome = read(&trace, writeInput(QStringLiteral("empty.362"), junkRecord362(count, 1, {}, 1)));
         QVERIFY(outcome.result);
         QVERIFY(points(trace).isEmpty());
     }
@@ -107,11 +93,11 @@ void TestLegacyTraceFiles::damagedBinaryRecordIsAnError_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("cut inside the header") << record362(3, 1, {1, 2, 3}, 1, 500);
-    QTest::newRow("cut inside the samples") << record362(3, 1, {1, 2, 3}, 1, 703);
-    QTest::newRow("scale missing") << record362(3, 1, {1, 2, 3}, 1, 706);
-    QTest::newRow("count beyond the samples") << record362(1000, 1, {1, 2, 3}, 1);
-    QTest::newRow("hostile count") << record362(0x7fffffff, 1, {1, 2, 3}, 1);
+    QTest::newRow("cut inside the header") << junkRecord362(3, 1, {1, 2, 3}, 1, 500);
+    QTest::newRow("cut inside the samples") << junkRecord362(3, 1, {1, 2, 3}, 1, 703);
+    QTest::newRow("scale missing") << junkRecord362(3, 1, {1, 2, 3}, 1, 706);
+    QTest::newRow("count beyond the samples") << junkRecord362(1000, 1, {1, 2, 3}, 1);
+    QTest::newRow("hostile count") << junkRecord362(0x7fffffff, 1, {1, 2, 3}, 1);
 }
 
 void TestLegacyTraceFiles::damagedBinaryRecordIsAnError()
@@ -133,7 +119,7 @@ void TestLegacyTraceFiles::binaryPointsAreAnnouncedInBatches()
 {
     ContourTrace trace(CONTOUR);
     const ReadOutcome outcome =
-        read(&trace, writeInput(QStringLiteral("long.362"), record362(1000, 1, QVector<qint16>(1000, 7), 0.5)));
+        read(&trace, writeInput(QStringLiteral("long.362"), junkRecord362(1000, 1, QVector<qint16>(1000, 7), 0.5)));
     QVERIFY(outcome.result);
     QCOMPARE(outcome.batches, (QList<QPair<int, int>>{{0, 500}, {500, 500}}));
     QCOMPARE(points(trace).size(), 1000);
@@ -205,7 +191,7 @@ void TestLegacyTraceFiles::acceptedTextPointsAreAnnouncedInBatches()
 
 void TestLegacyTraceFiles::pointFilesNeedAContourTrace()
 {
-    const QByteArray binary = record362(2, 1, {1, 2}, 1);
+    const QByteArray binary = junkRecord362(2, 1, {1, 2}, 1);
     for (const QString &name : {QStringLiteral("p.362"), QStringLiteral("p.txt")}) {
         ProfileTrace trace;
         const QString path = writeInput(name, name.endsWith(QLatin1String(".362")) ? binary : QByteArray("1 2\n"));

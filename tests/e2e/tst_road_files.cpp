@@ -7,6 +7,7 @@
 #include "Plot.h"
 #include "ProfileMiniTrace.h"
 #include "ProfileTrace.h"
+#include "Record362.h"
 #include "TraceGraphsHolder.h"
 #include "TraceSaver.h"
 #include "UniteTraceDialog.h"
@@ -16,10 +17,8 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtEndian>
 #include <QtMath>
 
-#include <cstring>
 
 using namespace ModalAnswer;
 
@@ -60,26 +59,6 @@ bool writeContour(const QString &path, double x0, double x1, double xShift = 0, 
 {
     std::unique_ptr<ContourTrace> trace(contour(x0, x1, xShift, zShift));
     return TraceSaver().save(LOCAL_FORMAT, path, trace.get());
-}
-
-// A ".362" record of the samples, x step and z scale.
-QByteArray record362(const QVector<qint16> &samples, double step, double scale)
-{
-    char header[700];
-    std::memset(header, 0, sizeof header);
-    qToLittleEndian(qint32(samples.size()), header + 440);
-    qToLittleEndian(step, header + 520);
-    QByteArray bytes(header, sizeof header);
-    for (qint16 sample : samples) {
-        char two[2];
-        qToLittleEndian(sample, two);
-        bytes.append(two, 2);
-    }
-    char scaleBlock[80];
-    std::memset(scaleBlock, 0, sizeof scaleBlock);
-    qToLittleEndian(scale, scaleBlock);
-    bytes.append(scaleBlock, sizeof scaleBlock);
-    return bytes;
 }
 
 QList<TData> rawTables(const AbstractTrace *trace)
@@ -184,7 +163,7 @@ void TestRoadFiles::opensEveryKindOfTraceFile()
             table[0] << i * 0.5;
             table[1] << samples.last() * 0.25;
         }
-        QVERIFY(TestEnvironment::writeFile(file, record362(samples, 0.5, 0.25)));
+        QVERIFY(TestEnvironment::writeFile(file, record362(samples.size(), 0.5, samples, 0.25)));
         expected << table;
     } else {
         QByteArray text;
