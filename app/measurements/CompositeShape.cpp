@@ -135,7 +135,19 @@ QRectF CompositeShape::boundingRect() const
 
 bool CompositeShape::contains(const QPointF &p) const
 {
-    return boundingRect().contains(p);
+    if (mItems.isEmpty())
+        return false;
+    // In pixels, with a margin: the frame of one straight line has no height.
+    const QRectF r = boundingRect();
+    const QCPAxis *x = mPlot->xAxis;
+    const QCPAxis *y = mPlot->yAxis;
+    const QRectF frame = QRectF(QPointF(x->coordToPixel(r.left()), y->coordToPixel(r.top())),
+                                QPointF(x->coordToPixel(r.right()), y->coordToPixel(r.bottom())))
+                             .normalized()
+                             .adjusted(-hitMargin, -hitMargin, hitMargin, hitMargin);
+    const QPointF pixel(x->coordToPixel(p.x()), y->coordToPixel(p.y()));
+    return frame.left() <= pixel.x() && pixel.x() <= frame.right() && frame.top() <= pixel.y()
+        && pixel.y() <= frame.bottom();
 }
 
 void CompositeShape::moveTo(const QPointF &p)
@@ -243,7 +255,8 @@ void CompositeShape::updateDecorations()
         const double py = rect->axis(QCPAxis::atLeft)->coordToPixel(lowY);
         placePixmap(mAcceptButton, px, py - 40, px + 40, py);
     }
-    if (mRotateHandle && !r.isEmpty()) {
+    // A flat frame (one straight line) gets its handle too.
+    if (mRotateHandle && !mItems.isEmpty()) {
         QCPAxisRect *rect = mRotateHandle->clipAxisRect();
         const double midX = (mFrame[3]->start->coords().x() + mFrame[1]->end->coords().x()) / 2;
         const double topY = qMax(mFrame[0]->start->coords().y(), mFrame[2]->start->coords().y());

@@ -27,8 +27,12 @@ public:
     void addItem(QCPAbstractItem *item);
     const QList<QCPAbstractItem *> &items() const { return mItems; }
 
+    // How far outside its frame, in pixels, a press still takes the shape.
+    static constexpr double hitMargin = 4;
+
     // Bounds of the lines, ellipses, arcs and rectangles, 5 % larger on every side.
     QRectF boundingRect() const;
+    // Within the frame or hitMargin pixels of it; never for a shape without items.
     bool contains(const QPointF &p) const;
     void moveTo(const QPointF &p);
     void moveBy(double dx, double dy);
