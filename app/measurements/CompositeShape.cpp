@@ -1,5 +1,6 @@
 #include "CompositeShape.h"
 
+#include "DrawingItem.h"
 #include "MeasurementResources.h"
 #include "Plot.h"
 #include "QCPItemArc.h"
@@ -26,6 +27,8 @@ std::pair<QCPItemPosition *, QCPItemPosition *> spanningPositions(QCPAbstractIte
 
 QRectF itemRect(QCPAbstractItem *item)
 {
+    if (auto *drawing = qobject_cast<DrawingItem *>(item))
+        return drawing->bounds();
     auto [a, b] = spanningPositions(item);
     if (auto *rect = qobject_cast<QCPItemRect *>(item)) {
         a = rect->topLeft;
@@ -154,6 +157,10 @@ void CompositeShape::moveTo(const QPointF &p)
 {
     const QPointF d = p - mOrigin;
     for (QCPAbstractItem *item : qAsConst(mItems)) {
+        if (auto *drawing = qobject_cast<DrawingItem *>(item)) {
+            drawing->moveBy(d.x(), d.y());
+            continue;
+        }
         const auto [a, b] = spanningPositions(item);
         if (!a)
             continue;
@@ -173,7 +180,9 @@ void CompositeShape::rotateTo(double a)
 {
     const double delta = a - mAngle;
     for (QCPAbstractItem *item : qAsConst(mItems)) {
-        if (auto *line = qobject_cast<QCPItemLine *>(item)) {
+        if (auto *drawing = qobject_cast<DrawingItem *>(item)) {
+            drawing->rotateBy(delta, mOrigin);
+        } else if (auto *line = qobject_cast<QCPItemLine *>(item)) {
             rotatePosition(line->start, mOrigin, delta);
             rotatePosition(line->end, mOrigin, delta);
         } else if (auto *ellipse = qobject_cast<QCPItemEllipse *>(item)) {
