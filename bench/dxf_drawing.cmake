@@ -1,1 +1,2 @@
-ardentix_bench(dxf_drawing SOURCES ${CMAKE_CURRENT_LIST_DIR}/dxf_drawing.cpp LIBS ardentix_measurement_tools)
+ardentix_bench(dxf_drawing SOURCES ${CMAKE_CURRENT_LIST_DIR}/dxf_drawing.cpp
+               LIBS ardentix_analysis ardentix_measurement_tools Qt5::Test)

@@ -1,16 +1,38 @@
-// The cost of the drawing fit against a plain loop over the same segments, and reading a
-// DXF drawing against reading its lines.
+// The cost of the drawing fit against a plain loop over the same segments; reading a DXF
+// drawing against reading its lines; and drawings of 10^3, 10^4 and 10^5 pieces (plain
+// LINEs, and one block of 100 LINEs inserted many times) through the contour window's
+// import action: loading until drawn, one drag step, accepting (the fit against a trace of
+// 20 points) and deleting, against reading the same file without drawing. For the choice
+// of one plot item per drawing, the same lines as one plot item each: creating them on
+// their layer, replotting, moving all and replotting, removing them.
 #include "BenchSupport.h"
+#include "ComparePlaneDXF.h"
+#include "CompositeShape.h"
+#include "ContourAnalysisWidget.h"
+#include "ContourTrace.h"
 #include "DrawingGeometry.h"
+#include "DrawingItem.h"
 #include "DxfReader.h"
+#include "MeasurementsManager.h"
 #include "Plot.h"
+#include "Settings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,18 +115,27 @@ void BM_PlainArrays(benchmark::State &state)
 }
 BENCHMARK(BM_PlainArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void writeDrawing(const QString &path)
+QByteArray dxfLine(double x1, double y1, double x2, double y2)
 {
-    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < lineCount; ++i) {
-        text += "0\nLINE\n5\n" + QByteArray::number(i + 100, 16) + "\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n"
-            + QByteArray::number(i * 0.5) + "\n20\n" + QByteArray::number(i % 7 * 0.25) + "\n30\n0.0\n11\n"
-            + QByteArray::number(i * 0.5 + 0.5) + "\n21\n" + QByteArray::number(i % 5 * 0.125) + "\n31\n0.0\n";
-    }
-    text += "0\nENDSEC\n0\nEOF\n";
+    return "0\nLINE\n5\n1F\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n" + QByteArray::number(x1)
+        + "\n20\n" + QByteArray::number(y1) + "\n30\n0.0\n11\n" + QByteArray::number(x2) + "\n21\n"
+        + QByteArray::number(y2) + "\n31\n0.0\n";
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(text);
+}
+
+void writeDrawing(const QString &path)
+{
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < lineCount; ++i)
+        text += dxfLine(i * 0.5, i % 7 * 0.25, i * 0.5 + 0.5, i % 5 * 0.125);
+    text += "0\nENDSEC\n0\nEOF\n";
+    writeFile(path, text);
 }
 
 void BM_LoadDrawing(benchmark::State &state)
@@ -112,7 +143,7 @@ void BM_LoadDrawing(benchmark::State &state)
     Plot plot;
     for (auto _ : state) {
         auto *reader = new DxfReader(&plot);
-        if (!reader->load(dxfPath, 1000) || reader->items().size() != lineCount)
+        if (!reader->load(dxfPath, 1000) || reader->pieceCount() != lineCount)
             state.SkipWithError("lines missing");
         state.PauseTiming();
         delete reader;
@@ -138,6 +169,306 @@ void BM_ReadLines(benchmark::State &state)
 }
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Drawings in the window: kind 0 plain LINEs, kind 1 one block inserted many times. Every
+// line is a short stroke inside the 10 x 1 mm of the trace, so every one is painted.
+constexpr int blockLines = 100;
+const int sizes[] = {1000, 10000, 100000};
+std::map<std::pair<int, int>, QString> windowDrawings;
+
+QByteArray stroke(int i, double x0, double y0)
+{
+    return dxfLine(x0 + i * 0.01, y0, x0 + i * 0.01 + 0.008, y0 + 0.02);
+}
+
+QByteArray linesDrawing(int n)
+{
+    const int rows = (n + 999) / 1000;
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < n; ++i)
+        text += stroke(i % 1000, 0, (i / 1000) * 0.95 / rows);
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The block's own lines count against the limit too: one insert fewer keeps 10^5 within.
+int blockInserts(int n)
+{
+    return n / blockLines - 1;
+}
+
+int pieceCount(int kind, int n)
+{
+    return kind == 0 ? n : blockInserts(n) * blockLines;
+}
+
+QByteArray blockDrawing(int n)
+{
+    QByteArray text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n";
+    for (int i = 0; i < blockLines; ++i)
+        text += stroke(i, 0, 0);
+    text += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const int inserts = blockInserts(n);
+    const int rows = (inserts + 9) / 10;
+    for (int k = 0; k < inserts; ++k)
+        text += "0\nINSERT\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n2\nB\n10\n"
+            + QByteArray::number(k % 10 * 1.0) + "\n20\n" + QByteArray::number(k / 10 * 0.95 / rows) + "\n30\n0\n";
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The phases of the window runs, by name: one time (ms) per iteration.
+std::map<std::string, std::vector<double>> phases;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string runName(const char *what, int kind, int n)
+{
+    return std::string(what) + (kind == 0 ? "/lines/" : "/block/") + std::to_string(n);
+}
+
+void BM_ReadOnly(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const int n = int(state.range(1));
+    const QString path = windowDrawings[{kind, n}];
+    for (auto _ : state) {
+        DxfReader reader(nullptr);
+        if (!reader.load(path, 1) || reader.pieceCount() != pieceCount(kind, n))
+            state.SkipWithError("pieces missing");
+    }
+    state.SetLabel(kind == 0 ? "lines" : "block");
+}
+
+// A straight contour over the drawing's 10 mm, 20 points, in µm.
+AbstractTrace *shortTrace()
+{
+    QVector<double> x, z;
+    for (int i = 0; i < 20; ++i) {
+        x << 10000.0 * i / 19;
+        z << 500;
+    }
+    auto *trace = new ContourTrace(CONTOUR);
+    trace->clearPostProcessors();
+    trace->setRawData({x, z});
+    trace->recalculate();
+    return trace;
+}
+
+// Types the path into the next file dialog and accepts it, starting the clock just before.
+void answerFileDialog(const QString &path, QElapsedTimer *clock)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, path, clock] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        else
+            dialog->selectFile(path);
+        clock->start();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    timer->start(5);
+}
+
+double elapsedMs(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() * 1e-6;
+}
+
+void BM_Window(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const int n = int(state.range(1));
+    const QString path = windowDrawings[{kind, n}];
+    Settings::instance().axis_unit = 0;
+    ContourAnalysisWidget window;
+    window.resize(1600, 1000);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    AbstractTrace *trace = shortTrace();
+    window.setTraces({trace});
+    delete trace;
+    auto *action = window.findChild<QAction *>(QStringLiteral("actionDXF"));
+    auto *importButton = window.findChild<QPushButton *>(QStringLiteral("pushButtonDXFPlane"));
+    auto *plot = window.findChild<Plot *>(QStringLiteral("plot"));
+    QCoreApplication::processEvents();
+
+    // The selection marker comes and goes with the tools.
+    const auto drawnItems = [plot] { return plot->itemCount() - (plot->selectionMarker() ? 1 : 0); };
+    for (auto _ : state) {
+        const int itemsBefore = drawnItems();
+        if (!action->isChecked())
+            action->trigger();
+        QElapsedTimer clock;
+        answerFileDialog(path, &clock);
+        importButton->click();
+        auto *tool = qobject_cast<ComparePlaneDXF *>(window.measurementsManager->current());
+        plot->repaint();
+        const double load = elapsedMs(clock);
+        QCoreApplication::processEvents();
+        CompositeShape *shape = tool ? tool->drawing() : nullptr;
+        auto *drawing = shape && !shape->items().isEmpty() ? qobject_cast<DrawingItem *>(shape->items().first()) : nullptr;
+        if (!drawing || drawing->size() != pieceCount(kind, n)) {
+            state.SkipWithError("the drawing was not loaded");
+            break;
+        }
+
+        // One step of a drag of the frame, handled and painted.
+        const QPointF centre = shape->boundingRect().center();
+        const QPoint from(int(plot->xAxis->coordToPixel(centre.x())), int(plot->yAxis->coordToPixel(centre.y())));
+        const QPoint to = from + QPoint(6, -4);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+        clock.start();
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+        plot->repaint();
+        const double drag = elapsedMs(clock);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+
+        QCPItemPixmap *button = shape->acceptButton();
+        const QPoint accept = ((button->topLeft->pixelPosition() + button->bottomRight->pixelPosition()) / 2).toPoint();
+        clock.start();
+        QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, accept);
+        plot->repaint();
+        const double accepted = elapsedMs(clock);
+        if (!tool->isFinished()) {
+            state.SkipWithError("the drawing was not accepted");
+            break;
+        }
+        QCoreApplication::processEvents();
+
+        clock.start();
+        window.deleteMeasurement(tool->id());
+        plot->repaint();
+        const double deleted = elapsedMs(clock);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (drawnItems() != itemsBefore) {
+            state.SkipWithError("items stayed on the plot");
+            break;
+        }
+        state.SetIterationTime(load * 1e-3);
+        phases[runName("load", kind, n)].push_back(load);
+        phases[runName("drag", kind, n)].push_back(drag);
+        phases[runName("accept", kind, n)].push_back(accepted);
+        phases[runName("delete", kind, n)].push_back(deleted);
+    }
+    state.SetLabel(kind == 0 ? "lines" : "block");
+}
+
+// The lines of the LINE drawing as one plot item each, made on their layer (nothing moves
+// between layers), replotted, all moved and replotted, removed in creation order.
+void BM_ItemPerLine(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Plot plot;
+    plot.resize(1600, 1000);
+    plot.xAxis->setRange(-0.5, 10.5);
+    plot.yAxis->setRange(-0.5, 1.5);
+    for (auto _ : state) {
+        const int rows = (n + 999) / 1000;
+        QElapsedTimer clock;
+        clock.start();
+        plot.setCurrentLayer(QStringLiteral("overlay"));
+        QVector<QCPItemLine *> lines;
+        lines.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            auto *line = new QCPItemLine(&plot);
+            const double x = (i % 1000) * 0.01;
+            const double y = (i / 1000) * 0.95 / rows;
+            line->start->setCoords(x, y);
+            line->end->setCoords(x + 0.008, y + 0.02);
+            lines.append(line);
+        }
+        plot.setCurrentLayer(QStringLiteral("main"));
+        const double create = elapsedMs(clock);
+        clock.start();
+        plot.replot();
+        const double replot = elapsedMs(clock);
+        clock.start();
+        for (QCPItemLine *line : qAsConst(lines)) {
+            line->start->setCoords(line->start->coords() + QPointF(0.01, 0.01));
+            line->end->setCoords(line->end->coords() + QPointF(0.01, 0.01));
+        }
+        plot.replot();
+        const double move = elapsedMs(clock);
+        clock.start();
+        for (QCPItemLine *line : qAsConst(lines))
+            plot.removeItem(line);
+        const double remove = elapsedMs(clock);
+        state.SetIterationTime((create + replot + remove) * 1e-3);
+        phases["items/create/" + std::to_string(n)].push_back(create);
+        phases["items/replot/" + std::to_string(n)].push_back(replot);
+        phases["items/move/" + std::to_string(n)].push_back(move);
+        phases["items/remove/" + std::to_string(n)].push_back(remove);
+    }
+}
+
+void windowArguments(benchmark::internal::Benchmark *b)
+{
+    for (int kind : {0, 1})
+        for (int n : sizes)
+            b->Args({kind, n});
+}
+BENCHMARK(BM_ReadOnly)->Apply(windowArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Window)->Apply(windowArguments)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ItemPerLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void printWindowFigures(const BenchSupport::TimesReporter &reporter)
+{
+    std::printf("\nphase medians (ms)\n");
+    for (int kind : {0, 1}) {
+        for (int n : sizes) {
+            const std::string args = std::to_string(kind) + "/" + std::to_string(n);
+            const double read = reporter.time("BM_ReadOnly/" + args + "/real_time");
+            const double load = median(phases[runName("load", kind, n)]);
+            if (load == 0 && read == 0)
+                continue;
+            std::printf("%-6s %6d: read %8.2f  load until drawn %8.2f (%5.2fx read, %6.2f us/piece)  drag step %7.2f"
+                        "  accept %9.2f  delete %7.2f\n",
+                        kind == 0 ? "lines" : "block", pieceCount(kind, n), read, load, read > 0 ? load / read : 0.0,
+                        load * 1e3 / pieceCount(kind, n),
+                        median(phases[runName("drag", kind, n)]), median(phases[runName("accept", kind, n)]),
+                        median(phases[runName("delete", kind, n)]));
+        }
+        // The window's own work (the dialog closing, the tool, the replot) is the same for
+        // every size: the cost of one more piece is the rise from one size to the next.
+        double load[3];
+        int pieces[3];
+        for (int i = 0; i < 3; ++i) {
+            load[i] = median(phases[runName("load", kind, sizes[i])]);
+            pieces[i] = pieceCount(kind, sizes[i]);
+        }
+        const double lower = (load[1] - load[0]) * 1e3 / (pieces[1] - pieces[0]);
+        const double upper = (load[2] - load[1]) * 1e3 / (pieces[2] - pieces[1]);
+        if (load[0] > 0 && load[2] > 0)
+            std::printf("%-6s load per piece, 10^5 against 10^3: %.2fx; per added piece %.2f us (10^3 to 10^4), "
+                        "%.2f us (10^4 to 10^5): %.2fx\n",
+                        kind == 0 ? "lines" : "block", (load[2] / pieces[2]) / (load[0] / pieces[0]), lower, upper,
+                        lower > 0 ? upper / lower : 0.0);
+    }
+    for (int n : sizes) {
+        const std::string s = std::to_string(n);
+        if (phases["items/create/" + s].empty())
+            continue;
+        std::printf("one item per line %6d: create %9.2f  replot %8.2f  move all and replot %8.2f  remove %9.2f\n", n,
+                    median(phases["items/create/" + s]), median(phases["items/replot/" + s]),
+                    median(phases["items/move/" + s]), median(phases["items/remove/" + s]));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,9 +476,19 @@ int main(int argc, char **argv)
     BenchSupport::ScratchHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows' and the fit's debug lines would otherwise time the terminal.
+    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
     dxfPath = home.filePath(QStringLiteral("lines.dxf"));
     writeDrawing(dxfPath);
+    for (int kind : {0, 1}) {
+        for (int n : sizes) {
+            const QString path = home.filePath(QStringLiteral("drawing_%1_%2.dxf").arg(kind).arg(n));
+            writeFile(path, kind == 0 ? linesDrawing(n) : blockDrawing(n));
+            windowDrawings[{kind, n}] = path;
+        }
+    }
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
     const double total = reporter.time("BM_TotalDistance/real_time");
@@ -158,5 +499,6 @@ int main(int argc, char **argv)
         std::printf("totalDistance / plain arrays: %.2f\n", total / plain);
     if (load > 0 && lines > 0)
         std::printf("load / readLine: %.2f\n", load / lines);
+    printWindowFigures(reporter);
     return result;
 }

@@ -1,9 +1,10 @@
-// Any bytes as a DXF drawing: the reader must return, make at most its limit of items,
-// each with finite coordinates, and take every item it made along when it goes.
+// Any bytes as a DXF drawing: the reader must return, make at most one drawing of at most
+// its limit of lines and arcs, each with finite coordinates, and take it along when it
+// goes.
+#include "DrawingItem.h"
 #include "DxfReader.h"
 #include "FuzzEnvironment.h"
 #include "Plot.h"
-#include "QCPItemArc.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,21 +32,23 @@ Plot *fuzzPlot()
     return plot;
 }
 
-bool finite(const QCPItemPosition *position)
+bool finite(QPointF p)
 {
-    return std::isfinite(position->coords().x()) && std::isfinite(position->coords().y());
+    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// One drawing of finite lines and arcs, at most the limit of them.
 void requireFinite(QCPAbstractItem *item)
 {
-    if (auto *line = qobject_cast<QCPItemLine *>(item)) {
-        require(finite(line->start) && finite(line->end));
-    } else if (auto *arc = qobject_cast<QCPItemArc *>(item)) {
-        require(finite(arc->topLeft) && finite(arc->bottomRight));
-        require(arc->startAngle >= 0 && arc->startAngle <= 5760);
-        require(arc->spanAngle >= 0 && arc->spanAngle <= 5760);
-    } else {
-        require(false);
+    auto *drawing = qobject_cast<DrawingItem *>(item);
+    require(drawing != nullptr);
+    require(drawing->size() > 0 && drawing->size() <= DxfReader::maxItems);
+    for (const DrawingItem::Piece &piece : drawing->pieces()) {
+        require(finite(piece.p1) && finite(piece.p2));
+        if (piece.kind == DrawingItem::Piece::Arc) {
+            require(piece.startAngle >= 0 && piece.startAngle <= 5760);
+            require(piece.spanAngle >= 0 && piece.spanAngle <= 5760);
+        }
     }
 }
 
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             DxfReader reader(plot);
             const bool loaded = reader.load(path, scale);
             require(loaded || reader.items().isEmpty());
-            require(reader.items().size() <= DxfReader::maxItems);
+            require(reader.items().size() <= 1);
             require(plot->itemCount() == before + reader.items().size());
             for (QCPAbstractItem *item : reader.items())
                 requireFinite(item);

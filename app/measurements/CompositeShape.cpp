@@ -1,5 +1,6 @@
 #include "CompositeShape.h"
 
+#include "DrawingItem.h"
 #include "MeasurementResources.h"
 #include "Plot.h"
 #include "QCPItemArc.h"
@@ -26,6 +27,8 @@ std::pair<QCPItemPosition *, QCPItemPosition *> spanningPositions(QCPAbstractIte
 
 QRectF itemRect(QCPAbstractItem *item)
 {
+    if (auto *drawing = qobject_cast<DrawingItem *>(item))
+        return drawing->bounds();
     auto [a, b] = spanningPositions(item);
     if (auto *rect = qobject_cast<QCPItemRect *>(item)) {
         a = rect->topLeft;
@@ -135,13 +138,29 @@ QRectF CompositeShape::boundingRect() const
 
 bool CompositeShape::contains(const QPointF &p) const
 {
-    return boundingRect().contains(p);
+    if (mItems.isEmpty())
+        return false;
+    // In pixels, with a margin: the frame of one straight line has no height.
+    const QRectF r = boundingRect();
+    const QCPAxis *x = mPlot->xAxis;
+    const QCPAxis *y = mPlot->yAxis;
+    const QRectF frame = QRectF(QPointF(x->coordToPixel(r.left()), y->coordToPixel(r.top())),
+                                QPointF(x->coordToPixel(r.right()), y->coordToPixel(r.bottom())))
+                             .normalized()
+                             .adjusted(-hitMargin, -hitMargin, hitMargin, hitMargin);
+    const QPointF pixel(x->coordToPixel(p.x()), y->coordToPixel(p.y()));
+    return frame.left() <= pixel.x() && pixel.x() <= frame.right() && frame.top() <= pixel.y()
+        && pixel.y() <= frame.bottom();
 }
 
 void CompositeShape::moveTo(const QPointF &p)
 {
     const QPointF d = p - mOrigin;
     for (QCPAbstractItem *item : qAsConst(mItems)) {
+        if (auto *drawing = qobject_cast<DrawingItem *>(item)) {
+            drawing->moveBy(d.x(), d.y());
+            continue;
+        }
         const auto [a, b] = spanningPositions(item);
         if (!a)
             continue;
@@ -161,7 +180,9 @@ void CompositeShape::rotateTo(double a)
 {
     const double delta = a - mAngle;
     for (QCPAbstractItem *item : qAsConst(mItems)) {
-        if (auto *line = qobject_cast<QCPItemLine *>(item)) {
+        if (auto *drawing = qobject_cast<DrawingItem *>(item)) {
+            drawing->rotateBy(delta, mOrigin);
+        } else if (auto *line = qobject_cast<QCPItemLine *>(item)) {
             rotatePosition(line->start, mOrigin, delta);
             rotatePosition(line->end, mOrigin, delta);
         } else if (auto *ellipse = qobject_cast<QCPItemEllipse *>(item)) {
@@ -243,7 +264,8 @@ void CompositeShape::updateDecorations()
         const double py = rect->axis(QCPAxis::atLeft)->coordToPixel(lowY);
         placePixmap(mAcceptButton, px, py - 40, px + 40, py);
     }
-    if (mRotateHandle && !r.isEmpty()) {
+    // A flat frame (one straight line) gets its handle too.
+    if (mRotateHandle && !mItems.isEmpty()) {
         QCPAxisRect *rect = mRotateHandle->clipAxisRect();
         const double midX = (mFrame[3]->start->coords().x() + mFrame[1]->end->coords().x()) / 2;
         const double topY = qMax(mFrame[0]->start->coords().y(), mFrame[2]->start->coords().y());

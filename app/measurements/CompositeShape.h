@@ -13,9 +13,9 @@ class QCPItemArc;
 class QCPItemLine;
 class QCPItemPixmap;
 
-// A group of plot items (an imported drawing) that move and rotate together, with a
-// dashed frame, a rotate handle above it and an accept button beside it. Removes
-// its items from the plot when destroyed.
+// A group of plot items (an imported drawing, usually one DrawingItem) that move and
+// rotate together, with a dashed frame, a rotate handle above it and an accept button
+// beside it. Removes its items from the plot when destroyed.
 class CompositeShape : public QObject
 {
     Q_OBJECT
@@ -27,8 +27,13 @@ public:
     void addItem(QCPAbstractItem *item);
     const QList<QCPAbstractItem *> &items() const { return mItems; }
 
-    // Bounds of the lines, ellipses, arcs and rectangles, 5 % larger on every side.
+    // How far outside its frame, in pixels, a press still takes the shape.
+    static constexpr double hitMargin = 4;
+
+    // Bounds of the lines, ellipses, arcs, rectangles and drawings, 5 % larger on every
+    // side.
     QRectF boundingRect() const;
+    // Within the frame or hitMargin pixels of it; never for a shape without items.
     bool contains(const QPointF &p) const;
     void moveTo(const QPointF &p);
     void moveBy(double dx, double dy);

@@ -5,6 +5,7 @@
 #include "ComparePlaneDXF.h"
 #include "CompositeShape.h"
 #include "ContourRoadSupport.h"
+#include "DrawingItem.h"
 #include "Measurement.h"
 #include "MeasurementsManager.h"
 #include "TestEnvironment.h"
@@ -55,17 +56,18 @@ double lineEndError(const CompositeShape *shape, QPointF offset)
     const QVector<QPointF> corners{{0, 0}, {stepX, 0}, {stepX, stepHeight}, {flankStart, stepHeight},
                                    {flankEnd(), 2}, {arcCentreX - arcHalfWidth(), 2},
                                    {arcCentreX + arcHalfWidth(), 2}, {length, 2}};
+    QVector<QPointF> ends;
+    for (QCPAbstractItem *item : shape->items())
+        if (auto *drawing = qobject_cast<DrawingItem *>(item))
+            for (const DrawingItem::Piece &piece : drawing->pieces())
+                if (piece.kind == DrawingItem::Piece::Line)
+                    ends << piece.p1 << piece.p2;
     double largest = 0;
-    for (QCPAbstractItem *item : shape->items()) {
-        auto *line = qobject_cast<QCPItemLine *>(item);
-        if (!line)
-            continue;
-        for (QPointF end : {line->start->coords(), line->end->coords()}) {
-            double nearest = 1e300;
-            for (QPointF corner : corners)
-                nearest = std::min(nearest, std::hypot(end.x() - corner.x() - offset.x(), end.y() - corner.y() - offset.y()));
-            largest = std::max(largest, nearest);
-        }
+    for (QPointF end : ends) {
+        double nearest = 1e300;
+        for (QPointF corner : corners)
+            nearest = std::min(nearest, std::hypot(end.x() - corner.x() - offset.x(), end.y() - corner.y() - offset.y()));
+        largest = std::max(largest, nearest);
     }
     return largest;
 }

@@ -191,6 +191,40 @@ private slots:
         QVERIFY(d.shape->angle() < -0.5); // from above the origin round to its right
     }
 
+    void flatShapeIsTakenWithinAFewPixels_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("on the line") << 0 << true;
+        QTest::newRow("3 px above") << -3 << true;
+        QTest::newRow("3 px below") << 3 << true;
+        QTest::newRow("10 px above") << -10 << false;
+    }
+    void flatShapeIsTakenWithinAFewPixels()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, taken);
+        MeasurementPlotFixture f;
+        f.plot.xAxis->setRange(-5, 25);
+        f.plot.yAxis->setRange(-10, 15);
+        auto *shape = new CompositeShape(&f.plot);
+        ShapeManipulator manipulator(&f.plot);
+        auto *line = new QCPItemLine(&f.plot);
+        line->start->setCoords(0, 2);
+        line->end->setCoords(10, 2);
+        shape->addItem(line);
+        manipulator.addShape(shape);
+        f.plot.replot();
+        // Off the middle, where the rotate handle stands on the line.
+        const QPoint from = f.pixel(2, 2) + QPoint(0, offset);
+        f.drag(from, from + QPoint(0, 20));
+        QCOMPARE(shape->isSelected(), taken);
+        QCOMPARE(line->start->coords().y() < 2, taken);
+        // Its rotate handle sits above the line.
+        QVERIFY(shape->rotateHandle()->bottomRight->pixelPosition().y() <= f.pixel(0, line->start->coords().y()).y() + 1);
+        delete shape;
+    }
+
     void otherEventsPassUntouched()
     {
         Drawing d;

@@ -1,5 +1,6 @@
 #include "DrawingGeometry.h"
 
+#include "DrawingItem.h"
 #include "QCPItemArc.h"
 
 #include <qcustomplot.h>
@@ -36,7 +37,15 @@ void DrawingGeometry::addItems(const QVector<QCPAbstractItem *> &items)
 {
     const double sixteenth = pi / 180 / 16;
     for (QCPAbstractItem *item : items) {
-        if (auto *line = qobject_cast<QCPItemLine *>(item)) {
+        if (auto *drawing = qobject_cast<DrawingItem *>(item)) {
+            for (const DrawingItem::Piece &piece : drawing->pieces()) {
+                if (piece.kind == DrawingItem::Piece::Line)
+                    addLine(piece.p1, piece.p2);
+                else
+                    addArc(piece.p1, (std::abs(piece.p2.x()) + std::abs(piece.p2.y())) / 2,
+                           piece.startAngle * sixteenth, piece.spanAngle * sixteenth);
+            }
+        } else if (auto *line = qobject_cast<QCPItemLine *>(item)) {
             addLine(line->start->coords(), line->end->coords());
         } else if (auto *arc = qobject_cast<QCPItemArc *>(item)) {
             const QPointF a = arc->topLeft->coords();

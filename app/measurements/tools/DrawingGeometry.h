@@ -16,8 +16,8 @@ public:
     void addLine(QPointF start, QPointF end);
     // The arc of the circle that runs counter-clockwise from start over span (radians).
     void addArc(QPointF centre, double radius, double start, double span);
-    // Line items and arc items (centre between the corners, the mean half-axis as radius,
-    // angles in 1/16 degree); other items are not part of a drawing.
+    // Drawing items, line items and arc items (centre between the corners, the mean
+    // half-axis as radius, angles in 1/16 degree); other items are not part of a drawing.
     void addItems(const QVector<QCPAbstractItem *> &items);
     void add(const DrawingGeometry &other);
 

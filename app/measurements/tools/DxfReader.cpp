@@ -1,7 +1,5 @@
 #include "DxfReader.h"
 
-#include "QCPItemArc.h"
-
 #include <qcustomplot.h>
 
 #include <QDebug>
@@ -140,6 +138,7 @@ bool DxfReader::load(const QString &path, double scale)
         m_elements.clear();
         return false;
     }
+    m_pieceCount = m_elements.size();
     createItems();
     m_elements.clear();
     return true;
@@ -274,11 +273,15 @@ void DxfReader::readArcAngles(QVector<DxfElement> &target)
     m_arcIndex = -1;
     if (!own)
         return;
-    DxfElement &arc = target.last();
-    if (!arcSixteenths(start, end, arc.startAngle, arc.spanAngle)) {
+    int start16 = 0;
+    int span16 = 0;
+    if (!arcSixteenths(start, end, start16, span16)) {
         target.removeLast();
         --m_elementCount;
+        return;
     }
+    target.last().startAngle = start16;
+    target.last().spanAngle = span16;
 }
 
 void DxfReader::readEllipseEntity(QVector<DxfElement> &target)
@@ -390,8 +393,6 @@ void DxfReader::readBlock()
     }
     m_arcIndex = -1;
     m_arcTarget = nullptr;
-    for (DxfElement &element : block.items)
-        element.onCurrentLayer = true;
     m_blocks.insert(block.name, block);
 }
 
@@ -489,46 +490,19 @@ bool DxfReader::appendBulgeSegment(QVector<DxfElement> &target, QPointF from, QP
 
 void DxfReader::createItems()
 {
-    if (!m_plot)
+    if (!m_plot || m_elements.isEmpty())
         return;
-    m_items.reserve(m_elements.size());
-    for (const DxfElement &element : qAsConst(m_elements)) {
-        QCPAbstractItem *item = nullptr;
-        if (element.kind == DxfElement::Line) {
-            item = createLineItem(element.p1, element.p2);
-        } else {
-            QCPItemArc *arc = createArcItem(element.p1.x(), element.p1.y(), element.p2.x(), element.p2.y());
-            arc->startAngle = element.startAngle;
-            arc->spanAngle = element.spanAngle;
-            item = arc;
-        }
-        if (element.onCurrentLayer)
-            item->setLayer(m_plot->currentLayer());
-        m_items.append(item);
-    }
-}
-
-QCPItemLine *DxfReader::createLineItem(QPointF start, QPointF end)
-{
-    auto *line = new QCPItemLine(m_plot);
-    line->start->setCoords(start);
-    line->end->setCoords(end);
-    line->setLayer(QStringLiteral("overlay"));
-    return line;
-}
-
-QCPItemArc *DxfReader::createArcItem(double cx, double cy, double rx, double ry)
-{
-    auto *arc = new QCPItemArc(m_plot);
-    arc->topLeft->setCoords(cx - rx, cy + ry);
-    arc->bottomRight->setCoords(cx + rx, cy - ry);
-    arc->setLayer(QStringLiteral("overlay"));
-    return arc;
+    // Made on its layer: moving an item between layers scans the layers' lists.
+    QCPLayer *previous = m_plot->currentLayer();
+    m_plot->setCurrentLayer(QStringLiteral("overlay"));
+    auto *drawing = new DrawingItem(m_plot);
+    m_plot->setCurrentLayer(previous);
+    drawing->setPieces(std::move(m_elements));
+    m_items.append(drawing);
 }
 
 void DxfReader::removeItems(QVector<QCPAbstractItem *> &items)
 {
-    // In creation order: the plot finds each at the front of its lists.
     if (m_plot)
         for (QCPAbstractItem *item : qAsConst(items))
             m_plot->removeItem(item);

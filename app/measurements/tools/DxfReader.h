@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DrawingItem.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QPointF>
@@ -8,24 +10,10 @@
 #include <QVector>
 
 class QCPAbstractItem;
-class QCPItemArc;
-class QCPItemLine;
 class QCustomPlot;
 
-// One drawn element of a drawing, in display units: a straight line, or an arc of the
-// ellipse inscribed in the rectangle of two corners, with its angles in 1/16 degree
-// counter-clockwise as the arc item keeps them.
-struct DxfElement
-{
-    enum Kind { Line, Arc };
-    Kind kind = Line;
-    QPointF p1; // line start; arc centre
-    QPointF p2; // line end; arc half-axes (x, y)
-    int startAngle = 0;
-    int spanAngle = 5760;
-    // Copies made for block references stay on the plot's current layer.
-    bool onCurrentLayer = false;
-};
+// One drawn element of a drawing, in display units.
+using DxfElement = DrawingItem::Piece;
 
 struct DxfBlock
 {
@@ -35,11 +23,12 @@ struct DxfBlock
     double baseY = 0;
 };
 
-// Turns an ASCII DXF drawing into line and arc items of a plot: lines, circles, arcs,
+// Turns an ASCII DXF drawing into lines and arcs of a plot: lines, circles, arcs,
 // ellipses (as chains of short lines), light-weight polylines with their bulges, and
-// block references. The whole file is read into plain elements first; items are made
-// only when it was read within the limits, so a refused file leaves nothing behind.
-// Items not taken with takeItems() are removed from the plot with the reader.
+// block references. The whole file is read into plain elements first; they become one
+// drawing item on the layer "overlay" only when the file was read within the limits and
+// holds any, so a refused file leaves nothing behind. Without a plot the file is only
+// read. Items not taken with takeItems() are removed from the plot with the reader.
 class DxfReader
 {
 public:
@@ -59,6 +48,8 @@ public:
     bool load(const QString &path, double scale);
     Error error() const { return m_error; }
 
+    // Lines and arcs read, with or without a plot to draw them on.
+    int pieceCount() const { return m_pieceCount; }
     const QVector<QCPAbstractItem *> &items() const { return m_items; }
     // Hands the items over: from now on they are the caller's.
     QVector<QCPAbstractItem *> takeItems();
@@ -94,8 +85,6 @@ private:
     bool appendBulgeSegment(QVector<DxfElement> &target, QPointF from, QPointF to, double bulge);
 
     void createItems();
-    QCPItemLine *createLineItem(QPointF start, QPointF end);
-    QCPItemArc *createArcItem(double cx, double cy, double rx, double ry);
     void removeItems(QVector<QCPAbstractItem *> &items);
 
     QVector<QCPAbstractItem *> m_items;
@@ -105,6 +94,7 @@ private:
 
     QVector<DxfElement> m_elements;
     int m_elementCount = 0;
+    int m_pieceCount = 0;
     QByteArray m_data;
     int m_pos = 0;
     Error m_error = Error::None;

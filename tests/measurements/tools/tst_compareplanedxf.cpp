@@ -1,5 +1,6 @@
 #include "ComparePlaneDXF.h"
 #include "CompositeShape.h"
+#include "DrawingItem.h"
 #include "DrawingShapes.h"
 #include "DxfReader.h"
 #include "DxfTestFiles.h"
@@ -119,8 +120,10 @@ QVector<QPointF> vertices(const CompositeShape *shape, double k)
 {
     QVector<QPointF> result;
     for (QCPAbstractItem *item : shape->items())
-        if (auto *line = qobject_cast<QCPItemLine *>(item))
-            result << line->start->coords() / k << line->end->coords() / k;
+        if (auto *drawing = qobject_cast<DrawingItem *>(item))
+            for (const DrawingItem::Piece &piece : drawing->pieces())
+                if (piece.kind == DrawingItem::Piece::Line)
+                    result << piece.p1 / k << piece.p2 / k;
     return result;
 }
 
@@ -323,7 +326,8 @@ private slots:
         const int items = w.plot.itemCount();
         ComparePlaneDXF *tool = w.open(path);
         QVERIFY(tool && tool->drawing());
-        QCOMPARE(tool->drawing()->items().size(), 4);
+        QCOMPARE(tool->drawing()->items().size(), 1);
+        QCOMPARE(qobject_cast<DrawingItem *>(tool->drawing()->items().first())->size(), 4);
         w.deleteMeasurement(tool->id());
         QCOMPARE(w.plot.itemCount(), items);
         QCOMPARE(drawingShapes(&w.plot), QVector<CompositeShape *>());

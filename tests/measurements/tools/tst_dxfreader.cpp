@@ -1,7 +1,7 @@
+#include "DrawingItem.h"
 #include "DxfReader.h"
 #include "DxfTestFiles.h"
 #include "Plot.h"
-#include "QCPItemArc.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -14,10 +14,11 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-QLineF lineOf(QCPAbstractItem *item)
+using Piece = DrawingItem::Piece;
+
+QLineF lineOf(const Piece &piece)
 {
-    auto *line = qobject_cast<QCPItemLine *>(item);
-    return line ? QLineF(line->start->coords(), line->end->coords()) : QLineF();
+    return piece.kind == Piece::Line ? QLineF(piece.p1, piece.p2) : QLineF();
 }
 
 struct ArcShape
@@ -29,15 +30,12 @@ struct ArcShape
     int span;
 };
 
-ArcShape arcOf(QCPAbstractItem *item)
+ArcShape arcOf(const Piece &piece)
 {
-    auto *arc = qobject_cast<QCPItemArc *>(item);
-    if (!arc)
+    if (piece.kind != Piece::Arc)
         return {QPointF(qQNaN(), qQNaN()), qQNaN(), qQNaN(), -1, -1};
-    const QPointF a = arc->topLeft->coords();
-    const QPointF b = arc->bottomRight->coords();
-    return {(a + b) / 2, std::abs(a.x() - b.x()) / 2, std::abs(a.y() - b.y()) / 2, arc->startAngle,
-            arc->spanAngle};
+    return {piece.p1, piece.p2.x(), piece.p2.y(), int(std::lround(piece.startAngle)),
+            int(std::lround(piece.spanAngle))};
 }
 
 bool near(QPointF a, QPointF b, double tolerance = 1e-9)
@@ -46,11 +44,11 @@ bool near(QPointF a, QPointF b, double tolerance = 1e-9)
 }
 
 // The chain of lines is connected; returns its vertices.
-QVector<QPointF> chainVertices(const QVector<QCPAbstractItem *> &items)
+QVector<QPointF> chainVertices(const QVector<Piece> &pieces)
 {
     QVector<QPointF> vertices;
-    for (QCPAbstractItem *item : items) {
-        const QLineF l = lineOf(item);
+    for (const Piece &piece : pieces) {
+        const QLineF l = lineOf(piece);
         if (vertices.isEmpty())
             vertices << l.p1();
         else if (!near(vertices.last(), l.p1()))
@@ -68,8 +66,12 @@ class TestDxfReader : public QObject
 
     Plot *plot = nullptr;
 
-    // Writes the text, loads it and keeps the reader's items on the plot.
-    QVector<QCPAbstractItem *> read(const QByteArray &text, double scale = 1, bool *ok = nullptr)
+    // The items of the last read, left on the plot.
+    QVector<QCPAbstractItem *> items;
+
+    // Writes the text, loads it, keeps the reader's items on the plot and gives the lines
+    // and arcs of its drawing.
+    QVector<Piece> read(const QByteArray &text, double scale = 1, bool *ok = nullptr)
     {
         const QString path = QDir::current().filePath(QStringLiteral("drawing.dxf"));
         if (!write(path, text))
@@ -78,7 +80,11 @@ class TestDxfReader : public QObject
         const bool loaded = reader.load(path, scale);
         if (ok)
             *ok = loaded;
-        return reader.takeItems();
+        items = reader.takeItems();
+        if (items.size() != 1)
+            return {};
+        auto *drawing = qobject_cast<DrawingItem *>(items.first());
+        return drawing ? drawing->pieces() : QVector<Piece>();
     }
 
 private slots:
@@ -91,17 +97,19 @@ private slots:
 
     void readsLinesAndCirclesInDisplayUnits()
     {
-        const auto items = read(drawing(line(1, 2, 3, 4) + circle(0, 0, 5)), 1000);
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(lineOf(items[0]), QLineF(1000, 2000, 3000, 4000));
-        const ArcShape c = arcOf(items[1]);
+        const auto pieces = read(drawing(line(1, 2, 3, 4) + circle(0, 0, 5)), 1000);
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(lineOf(pieces[0]), QLineF(1000, 2000, 3000, 4000));
+        const ArcShape c = arcOf(pieces[1]);
         QCOMPARE(c.centre, QPointF(0, 0));
         QCOMPARE(c.rx, 5000.0);
         QCOMPARE(c.ry, 5000.0);
         QCOMPARE(c.start, 0);
         QCOMPARE(c.span, 5760);
+        // One item for the whole drawing, made on its layer.
+        QCOMPARE(items.size(), 1);
         QCOMPARE(items[0]->layer()->name(), QStringLiteral("overlay"));
-        QCOMPARE(items[1]->layer()->name(), QStringLiteral("overlay"));
+        QCOMPARE(plot->itemCount(), 1);
     }
 
     void arcAnglesRoundToSixteenths_data()
@@ -124,9 +132,9 @@ private slots:
         QFETCH(double, to);
         QFETCH(int, start);
         QFETCH(int, span);
-        const auto items = read(drawing(arc(1, 1, 2, from, to)));
-        QCOMPARE(items.size(), 1);
-        const ArcShape a = arcOf(items[0]);
+        const auto pieces = read(drawing(arc(1, 1, 2, from, to)));
+        QCOMPARE(pieces.size(), 1);
+        const ArcShape a = arcOf(pieces[0]);
         QCOMPARE(a.centre, QPointF(1, 1));
         if (start == -2) {
             // Far beyond a turn: only a valid arc is asked for.
@@ -162,9 +170,9 @@ private slots:
         QFETCH(int, chords);
         const QPointF centre(2, -1);
         const double scale = 1000;
-        const auto items = read(drawing(ellipse(centre.x(), centre.y(), mx, my, ratio, t0, t1)), scale);
-        QCOMPARE(items.size(), chords);
-        const QVector<QPointF> vertices = chainVertices(items);
+        const auto pieces = read(drawing(ellipse(centre.x(), centre.y(), mx, my, ratio, t0, t1)), scale);
+        QCOMPARE(pieces.size(), chords);
+        const QVector<QPointF> vertices = chainVertices(pieces);
         QCOMPARE(vertices.size(), chords + 1);
 
         // Each vertex lies on the ellipse in its own axes, at a parameter in [t0, t1].
@@ -188,14 +196,14 @@ private slots:
         QVERIFY(near(vertices.first(), first, 1e-6));
         // No chord spans more than one degree of parameter.
         const double maxChord = 2 * a * std::sin(pi / 360);
-        for (QCPAbstractItem *item : items)
-            QVERIFY(lineOf(item).length() <= maxChord + 1e-9);
+        for (const Piece &piece : pieces)
+            QVERIFY(lineOf(piece).length() <= maxChord + 1e-9);
     }
 
     void ellipseOfTheStatedCaseLiesOnItsEquation()
     {
-        const auto items = read(drawing(ellipse(0, 0, 0, 10, 0.5)));
-        const QVector<QPointF> vertices = chainVertices(items);
+        const auto pieces = read(drawing(ellipse(0, 0, 0, 10, 0.5)));
+        const QVector<QPointF> vertices = chainVertices(pieces);
         QVERIFY(vertices.size() > 2);
         for (const QPointF &v : vertices)
             QVERIFY(std::abs(v.x() * v.x() / 25 + v.y() * v.y() / 100 - 1) < 1e-9);
@@ -215,12 +223,12 @@ private slots:
     {
         QFETCH(int, flags);
         QFETCH(int, lines);
-        const auto items = read(drawing(polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, flags)));
-        QCOMPARE(items.size(), lines);
-        QCOMPARE(lineOf(items[0]), QLineF(0, 0, 4, 0));
-        QCOMPARE(lineOf(items[2]), QLineF(4, 3, 0, 3));
+        const auto pieces = read(drawing(polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, flags)));
+        QCOMPARE(pieces.size(), lines);
+        QCOMPARE(lineOf(pieces[0]), QLineF(0, 0, 4, 0));
+        QCOMPARE(lineOf(pieces[2]), QLineF(4, 3, 0, 3));
         if (lines == 4)
-            QCOMPARE(lineOf(items[3]), QLineF(0, 3, 0, 0));
+            QCOMPARE(lineOf(pieces[3]), QLineF(0, 3, 0, 0));
     }
 
     void polylineBulgesBecomeArcs()
@@ -228,9 +236,9 @@ private slots:
         // A half circle below the chord, and a closing segment rounded by the last
         // vertex's bulge: a quarter circle turning clockwise, also below.
         const double quarter = std::tan(pi / 8);
-        const auto items = read(drawing(polyline({{0, 0, 1}, {10, 0, -quarter}}, 1)));
-        QCOMPARE(items.size(), 2);
-        const ArcShape half = arcOf(items[0]);
+        const auto pieces = read(drawing(polyline({{0, 0, 1}, {10, 0, -quarter}}, 1)));
+        QCOMPARE(pieces.size(), 2);
+        const ArcShape half = arcOf(pieces[0]);
         QVERIFY(near(half.centre, QPointF(5, 0)));
         QVERIFY(std::abs(half.rx - 5) < 1e-9 && std::abs(half.ry - 5) < 1e-9);
         QCOMPARE(half.start, 2880);
@@ -238,7 +246,7 @@ private slots:
 
         // From (10, 0) back to (0, 0) clockwise by 90 degrees: centre (5, 5), radius 5√2,
         // counter-clockwise from 225 to 315 degrees.
-        const ArcShape closing = arcOf(items[1]);
+        const ArcShape closing = arcOf(pieces[1]);
         QVERIFY(near(closing.centre, QPointF(5, 5)));
         QVERIFY(std::abs(closing.rx - 5 * std::sqrt(2.0)) < 1e-9);
         QCOMPARE(closing.start, 225 * 16);
@@ -249,9 +257,9 @@ private slots:
     {
         // A 90-degree fillet of radius 2 between two straight runs.
         const double bulge = std::tan(pi / 8);
-        const auto items = read(drawing(polyline({{0, 0}, {8, 0, bulge}, {10, 2}, {10, 10}}, 0)));
-        QCOMPARE(items.size(), 3);
-        const ArcShape fillet = arcOf(items[1]);
+        const auto pieces = read(drawing(polyline({{0, 0}, {8, 0, bulge}, {10, 2}, {10, 10}}, 0)));
+        QCOMPARE(pieces.size(), 3);
+        const ArcShape fillet = arcOf(pieces[1]);
         QVERIFY(near(fillet.centre, QPointF(8, 2)));
         QVERIFY(std::abs(fillet.rx - 2) < 1e-9);
         QCOMPARE(fillet.start, 270 * 16);
@@ -264,37 +272,35 @@ private slots:
                                                           // An entity without a reader keeps the base point.
                                                           + pairs({{0, "TEXT"}, {100, "AcDbText"}, {10, "7"}, {20, "7"}, {1, "x"}}));
         const int before = plot->itemCount();
-        const auto items = read(drawing(insert("PIN", 11, 1) + insert("NONE", 0, 0), blocks));
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(plot->itemCount(), before + 2);
-        QCOMPARE(lineOf(items[0]), QLineF(11, 1, 12, 3));
-        const ArcShape a = arcOf(items[1]);
+        const auto pieces = read(drawing(insert("PIN", 11, 1) + insert("NONE", 0, 0), blocks));
+        QCOMPARE(pieces.size(), 2);
+        // The block's own lines draw nothing: only the drawing of the copies is on the plot.
+        QCOMPARE(plot->itemCount(), before + 1);
+        QVERIFY(items[0]->visible());
+        QCOMPARE(lineOf(pieces[0]), QLineF(11, 1, 12, 3));
+        const ArcShape a = arcOf(pieces[1]);
         QCOMPARE(a.centre, QPointF(11, 1));
         QCOMPARE(a.span, 1440);
-        for (QCPAbstractItem *item : items) {
-            QVERIFY(item->visible());
-            QCOMPARE(item->layer(), plot->currentLayer());
-        }
     }
 
     void onlyTheEntitiesSectionCounts()
     {
         QByteArray text = drawing(line(0, 0, 1, 1), block("ALONE", 0, 0, line(5, 5, 6, 6)));
         text += section("ENTITIES", line(9, 9, 8, 8));
-        const auto items = read(text);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(lineOf(items[0]), QLineF(0, 0, 1, 1));
+        const auto pieces = read(text);
+        QCOMPARE(pieces.size(), 1);
+        QCOMPARE(lineOf(pieces[0]), QLineF(0, 0, 1, 1));
         QCOMPARE(plot->itemCount(), 1);
     }
 
     void truncatedEntitiesKeepZerosAndTheNextEntity()
     {
         QByteArray lineWithoutEnd = pairs({{0, "LINE"}, {100, "AcDbLine"}, {10, "1"}, {20, "2"}, {11, "3"}});
-        const auto items = read(drawing(lineWithoutEnd + circle(0, 0, 1) + arc(5, 5, 1, 0, 90)));
-        QCOMPARE(items.size(), 3);
-        QCOMPARE(lineOf(items[0]), QLineF(1, 2, 3, 0));
-        QCOMPARE(arcOf(items[1]).span, 5760);
-        QCOMPARE(arcOf(items[2]).span, 1440);
+        const auto pieces = read(drawing(lineWithoutEnd + circle(0, 0, 1) + arc(5, 5, 1, 0, 90)));
+        QCOMPARE(pieces.size(), 3);
+        QCOMPARE(lineOf(pieces[0]), QLineF(1, 2, 3, 0));
+        QCOMPARE(arcOf(pieces[1]).span, 5760);
+        QCOMPARE(arcOf(pieces[2]).span, 1440);
     }
 
     void lineEndsAndTextEncodingsDoNotMatter()
@@ -329,10 +335,10 @@ private slots:
     {
         QFETCH(QByteArray, entity);
         bool ok = false;
-        const auto items = read(drawing(circle(0, 0, 1) + entity), 1000, &ok);
+        const auto pieces = read(drawing(circle(0, 0, 1) + entity), 1000, &ok);
         QVERIFY(ok);
-        QCOMPARE(items.size(), 1);
-        const ArcShape c = arcOf(items[0]);
+        QCOMPARE(pieces.size(), 1);
+        const ArcShape c = arcOf(pieces[0]);
         QCOMPARE(c.rx, 1000.0);
         QCOMPARE(c.span, 5760);
         QCOMPARE(plot->itemCount(), 1);
@@ -392,7 +398,8 @@ private slots:
         {
             DxfReader reader(plot);
             QVERIFY(reader.load(QStringLiteral("two.dxf"), 1));
-            QCOMPARE(plot->itemCount(), 2);
+            QCOMPARE(reader.pieceCount(), 2);
+            QCOMPARE(plot->itemCount(), 1);
         }
         QCOMPARE(plot->itemCount(), 0);
 
@@ -401,6 +408,12 @@ private slots:
         // Entities of a file without subclass markers are not read.
         QCOMPARE(read(section("ENTITIES", pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}))).size(), 0);
         QCOMPARE(plot->itemCount(), 0);
+
+        // Read without a plot: the lines are counted, nothing is drawn.
+        DxfReader unplotted(nullptr);
+        QVERIFY(unplotted.load(QStringLiteral("two.dxf"), 1));
+        QCOMPARE(unplotted.pieceCount(), 2);
+        QVERIFY(unplotted.items().isEmpty());
     }
 };
 
