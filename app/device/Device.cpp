@@ -27,14 +27,14 @@ constexpr int stopCommandRepeats = 4;
 
 } // namespace
 
-Device::Device(DevicePort::PortLister portLister)
+Device::Device(DevicePort::PortLister portLister, DevicePort::PortOpener portOpener)
     : QObject(nullptr)
     , deviceType(Settings::instance().device_type)
 {
     qRegisterMetaType<ContourData>("ContourData");
     qRegisterMetaType<ProfilePoint>("ProfilePoint");
 
-    port = new DevicePort(std::move(portLister));
+    port = new DevicePort(std::move(portLister), std::move(portOpener));
     protocol.setPort(port);
     connect(port, &DevicePort::parseIncomingData, this, &Device::onDataFromComPort);
     connect(port, &DevicePort::portLost, this, &Device::onPortLost);
@@ -300,6 +300,11 @@ void Device::onPortLost()
     if (tracing.exchange(false))
         emit pushButtonStopTrace();
     detectDevice();
+    // Why the search found no port it could open: said after the loss, so it is what
+    // the status line keeps.
+    const QString refusals = port->refusals();
+    if (!refusals.isEmpty() && !port->isOpen())
+        emit setStatusBarText(refusals);
 }
 
 void Device::emitContourStatus(const ContourData &data)

@@ -36,9 +36,10 @@ class Device : public QObject
 {
     Q_OBJECT
 public:
-    // The port search lists the machine's serial ports; a test hands in a lister that
-    // names a simulated instrument (see DevicePort).
-    explicit Device(DevicePort::PortLister portLister = &DevicePort::systemPorts);
+    // The port search lists the machine's serial ports and opens them; a test hands in a
+    // lister that names a simulated instrument, or an opener that refuses (see DevicePort).
+    explicit Device(DevicePort::PortLister portLister = &DevicePort::systemPorts,
+                    DevicePort::PortOpener portOpener = &DevicePort::openSystemPort);
     ~Device() override;
 
     // Thread-safe.

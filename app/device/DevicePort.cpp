@@ -1,12 +1,17 @@
 #include "DevicePort.h"
 
 #include "ByteReaders.h"
+#include "DeviceStatusLine.h"
+#include "Logger.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
+
+#include <unistd.h>
 
 QList<DevicePort::PortCandidate> DevicePort::systemPorts()
 {
@@ -20,8 +25,28 @@ QList<DevicePort::PortCandidate> DevicePort::systemPorts()
     return ports;
 }
 
-DevicePort::DevicePort(PortLister portLister)
+QSerialPort::SerialPortError DevicePort::openSystemPort(QSerialPort &port)
+{
+    if (port.open(QIODevice::ReadWrite))
+        return QSerialPort::NoError;
+    QSerialPort::SerialPortError error = port.error();
+    // A port another program holds (by its lock file or in exclusive use) is reported as a
+    // permission error too: a device file this user may read and write is held, not
+    // forbidden.
+    if (error == QSerialPort::PermissionError
+        && ::access(QFile::encodeName(systemLocation(port.portName())).constData(), R_OK | W_OK) == 0)
+        error = QSerialPort::OpenError;
+    return error == QSerialPort::NoError ? QSerialPort::UnknownError : error;
+}
+
+QString DevicePort::systemLocation(const QString &portName)
+{
+    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+DevicePort::DevicePort(PortLister portLister, PortOpener portOpener)
     : m_portLister(std::move(portLister))
+    , m_portOpener(std::move(portOpener))
 {
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
     m_workerThread = new QThread(this);
@@ -87,6 +112,7 @@ bool DevicePort::isOpen() const
 
 void DevicePort::scanPorts()
 {
+    m_refusals.clear();
     const QList<PortCandidate> ports = m_portLister ? m_portLister() : QList<PortCandidate>();
     for (const PortCandidate &port : ports) {
         if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
@@ -98,16 +124,34 @@ void DevicePort::scanPorts()
         m_serialPort->setStopBits(QSerialPort::OneStop);
         m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
         m_opening = true;
-        const bool opened = m_serialPort->open(QIODevice::ReadWrite);
+        QSerialPort::SerialPortError refusal = m_portOpener ? m_portOpener(*m_serialPort) : QSerialPort::UnknownError;
         m_opening = false;
-        if (opened) {
+        if (refusal == QSerialPort::NoError && m_serialPort->isOpen()) {
+            m_refusals.clear();
+            // A later refusal of this port is news again.
+            m_loggedFailures.remove(port.name);
             m_portName = port.name.toUtf8().toStdString();
             emit portOpened();
             return;
         }
+        if (refusal == QSerialPort::NoError)
+            refusal = QSerialPort::UnknownError;
+        const QString reason = DeviceStatusLine::portRefused(systemLocation(port.name), refusal);
+        m_refusals.append(reason);
+        noteFailure(port.name, reason);
         emit portLost();
     }
     emit portLost();
+}
+
+void DevicePort::noteFailure(const QString &name, const QString &reason)
+{
+    // Once, not at every search: the search repeats every 2 s.
+    QSet<QString> &logged = m_loggedFailures[name];
+    if (logged.contains(reason))
+        return;
+    logged.insert(reason);
+    logger.log(WARNING, (QStringLiteral("Serial port: ") + reason).toUtf8().toStdString());
 }
 
 void DevicePort::checkDevice()
