@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <unistd.h>
 
 QList<DevicePort::PortCandidate> DevicePort::systemPorts()
@@ -110,12 +111,27 @@ bool DevicePort::isOpen() const
     return m_serialPort && m_serialPort->isOpen();
 }
 
-void DevicePort::scanPorts()
+QList<DevicePort::PortCandidate> DevicePort::searchOrder() const
 {
-    m_refusals.clear();
     const QList<PortCandidate> ports = m_portLister ? m_portLister() : QList<PortCandidate>();
+    QList<PortCandidate> order;
+    QList<PortCandidate> failed;
     for (const PortCandidate &port : ports) {
         if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
+            continue;
+        (m_failedPorts.contains(port.name) ? failed : order).append(port);
+    }
+    std::stable_sort(failed.begin(), failed.end(), [this](const PortCandidate &a, const PortCandidate &b) {
+        return m_failedPorts.indexOf(a.name) < m_failedPorts.indexOf(b.name);
+    });
+    return order + failed;
+}
+
+void DevicePort::scanPorts(const QString &skipped)
+{
+    m_refusals.clear();
+    for (const PortCandidate &port : searchOrder()) {
+        if (port.name == skipped)
             continue;
         m_serialPort->setPortName(port.name);
         m_serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
@@ -128,8 +144,6 @@ void DevicePort::scanPorts()
         m_opening = false;
         if (refusal == QSerialPort::NoError && m_serialPort->isOpen()) {
             m_refusals.clear();
-            // A later refusal of this port is news again.
-            m_loggedFailures.remove(port.name);
             m_portName = port.name.toUtf8().toStdString();
             emit portOpened();
             return;
@@ -146,12 +160,43 @@ void DevicePort::scanPorts()
 
 void DevicePort::noteFailure(const QString &name, const QString &reason)
 {
+    m_failedPorts.removeAll(name);
+    m_failedPorts.append(name);
     // Once, not at every search: the search repeats every 2 s.
     QSet<QString> &logged = m_loggedFailures[name];
     if (logged.contains(reason))
         return;
     logged.insert(reason);
     logger.log(WARNING, (QStringLiteral("Serial port: ") + reason).toUtf8().toStdString());
+}
+
+void DevicePort::abandonPort(const QString &reason)
+{
+    if (!isOpen())
+        return;
+    const QString name = QString::fromUtf8(m_portName.c_str());
+    m_handlingError = true;
+    m_serialPort->close();
+    m_handlingError = false;
+    {
+        QMutexLocker txLock(&m_txMutex);
+        QMutexLocker rxLock(&m_rxMutex);
+        m_txQueue.clear();
+        m_rxBuffer.clear();
+        m_writing = false;
+    }
+    noteFailure(name, reason);
+    emit portLost();
+    // At once, but not this port again: with no other port it waits for the next tick.
+    scanPorts(name);
+}
+
+void DevicePort::confirmPort()
+{
+    const QString name = QString::fromUtf8(m_portName.c_str());
+    m_failedPorts.removeAll(name);
+    // A later failure of this port is news again.
+    m_loggedFailures.remove(name);
 }
 
 void DevicePort::checkDevice()

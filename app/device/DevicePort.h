@@ -58,6 +58,13 @@ public:
     // Why the ports of the last search refused to open, one text per port ("; " between
     // them); empty when none refused or once a port has opened.
     QString refusals() const { return m_refusals.join(QStringLiteral("; ")); }
+    // The open port holds no instrument: it is closed (queued commands and unread bytes
+    // dropped, portLost emitted) and the other ports are searched at once. It is tried
+    // again at a later search, after the others.
+    void abandonPort(const QString &reason);
+    // The open port holds the instrument: it goes back among the ports tried first, and
+    // its next failure is logged again.
+    void confirmPort();
     // Queues the bytes unchanged for writing. Without an open port the command is
     // dropped, portLost is emitted and false returned.
     bool send(const std::string &command);
@@ -92,8 +99,12 @@ private slots:
     void checkDevice();
 
 private:
-    void scanPorts();
-    // Logs the reason once per port and reason.
+    // skipped: a port not to be tried in this search.
+    void scanPorts(const QString &skipped = QString());
+    // Ports in the order to try them: those that have not failed in the system's order,
+    // then those that have, the longest ago first.
+    QList<PortCandidate> searchOrder() const;
+    // Puts the port at the end of the order and logs the reason once per port and reason.
     void noteFailure(const QString &name, const QString &reason);
     void writeNext();
     void writeFirstQueued();
@@ -112,6 +123,7 @@ private:
 
     PortLister m_portLister;
     PortOpener m_portOpener;
+    QStringList m_failedPorts; // the longest-failed first
     QStringList m_refusals;
     QHash<QString, QSet<QString>> m_loggedFailures; // by port: the reasons already logged
     // A failed open reports itself through the search; its error signal is not a lost link.

@@ -1,5 +1,5 @@
 // The search for the instrument among the machine's serial ports: ports that refuse to
-// open.
+// open, and other serial devices listed before the instrument.
 #include "Device.h"
 #include "InstrumentTestSetup.h"
 #include "Logger.h"
@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "Types.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTemporaryDir>
 
@@ -42,6 +43,14 @@ struct StatusLine
     int losses = 0;
 };
 
+// The ports of both simulated devices, the first one first, as the system lists them.
+DevicePort::PortLister bothPorts(const SimulatedInstrument &first, const SimulatedInstrument &second)
+{
+    const DevicePort::PortLister a = first.portLister();
+    const DevicePort::PortLister b = second.portLister();
+    return [a, b] { return a() + b(); };
+}
+
 } // namespace
 
 class TestDeviceSearch : public QObject
@@ -53,6 +62,9 @@ private slots:
     void refusedPortIsNamedWithItsReasonAndLoggedOnce_data();
     void refusedPortIsNamedWithItsReasonAndLoggedOnce();
     void accessGrantedLaterFindsTheInstrument();
+    void instrumentBehindAnotherSerialDeviceIsFound_data();
+    void instrumentBehindAnotherSerialDeviceIsFound();
+    void loneOtherDeviceIsAskedOncePerOpeningAndLoggedOnce();
 };
 
 void TestDeviceSearch::init()
@@ -134,6 +146,90 @@ void TestDeviceSearch::accessGrantedLaterFindsTheInstrument()
     sim.dropLink();
     QTRY_VERIFY_WITH_TIMEOUT(!device.isPortOpen(), 5000);
     QCOMPARE(status.text, notFound);
+}
+
+void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // the other device's answer to each "CP"
+
+    QTest::newRow("silent device") << QByteArray();
+    QTest::newRow("device answering junk") << QByteArray("\r\nERROR\r\nATZ?\r\nERROR\r\n+++");
+}
+
+void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound()
+{
+    QFETCH(QByteArray, answer);
+
+    // Listed first: a converter with something else behind it.
+    SimulatedInstrument other(SimulatedInstrument::Profilometer);
+    other.setIdentificationReply(answer);
+    other.setIdleInterval(0);
+    QVERIFY(other.open());
+    SimulatedInstrument instrument(SimulatedInstrument::ContourInstrument);
+    QVERIFY(instrument.open());
+
+    // Times as the program lives them: each signal is taken down when it is emitted.
+    QElapsedTimer clock;
+    clock.start();
+    Device device(bothPorts(other, instrument));
+    QList<QPair<QString, qint64>> opened;
+    qint64 identifiedAt = -1;
+    int identifications = 0;
+    connect(&device, &Device::deviceOpened, this,
+            [&](const QString &address) { opened.append({address, clock.elapsed()}); });
+    connect(&device, &Device::newDeviceType, this, [&] {
+        if (identifiedAt < 0)
+            identifiedAt = clock.elapsed();
+        ++identifications;
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(identifiedAt >= 0, 20000);
+    QVERIFY2(identifiedAt <= 5000, qPrintable(QString::number(identifiedAt)));
+    QCOMPARE(int(device.type()), int(CONTOUR));
+    QCOMPARE(device.portName(), instrument.portName());
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.first().first, other.portName());
+    QCOMPARE(opened.last().first, instrument.portName());
+
+    // The other device was asked while its port was open, at most once per repeat interval.
+    const int asked = other.commandTexts().count("CP");
+    QCOMPARE(other.commandTexts().size(), asked);
+    if (answer.isEmpty()) {
+        QCOMPARE(asked, 1);
+    } else {
+        const qint64 openFor = opened.last().second - opened.first().second;
+        QVERIFY2(asked > 1 && asked <= openFor / Device::identificationRepeatInterval + 2,
+                 qPrintable(QStringLiteral("%1 in %2 ms").arg(asked).arg(openFor)));
+    }
+
+    // The instrument unplugged and plugged in again, listed after the other device: the
+    // device that failed comes after it and is not asked again.
+    const int askedBefore = asked;
+    QSignalSpy lost(&device, &Device::deviceLost);
+    instrument.dropLink();
+    QVERIFY(lost.wait(5000));
+    QVERIFY(instrument.open());
+    QTRY_VERIFY_WITH_TIMEOUT(identifications == 2, 10000);
+    QCOMPARE(opened.size(), 3);
+    QCOMPARE(opened.last().first, instrument.portName());
+    QCOMPARE(other.commandTexts().count("CP"), askedBefore);
+}
+
+// With no instrument, the other device's port is opened again at later searches, each
+// time asked once; the log tells it once.
+void TestDeviceSearch::loneOtherDeviceIsAskedOncePerOpeningAndLoggedOnce()
+{
+    SimulatedInstrument other(SimulatedInstrument::Profilometer);
+    other.setIdentificationReply(QByteArray());
+    other.setIdleInterval(0);
+    QVERIFY(other.open());
+    Device device(other.portLister());
+    QSignalSpy opened(&device, &Device::deviceOpened);
+    QTRY_VERIFY_WITH_TIMEOUT(opened.count() >= 3, 20000);
+    QVERIFY(!device.isSetUp());
+    QTRY_COMPARE_WITH_TIMEOUT(other.commandTexts().count("CP"), opened.count(), 5000);
+    QCOMPARE(other.commandTexts().size(), opened.count());
+    QCOMPARE(readLog().count(QStringLiteral("Порт %1: прибор не опознан").arg(other.portName())), 1);
 }
 
 ARDENTIX_TEST_MAIN(TestDeviceSearch)
