@@ -24,6 +24,13 @@ QString readLog()
     return QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
 }
 
+// The log from here on: a pseudo-terminal's name comes back once an earlier one is closed.
+struct LogSince
+{
+    int count(const QString &text) const { return readLog().mid(start).count(text); }
+    int start = readLog().size();
+};
+
 // What the profile window's status line shows, and how often the device reported a loss.
 struct StatusLine
 {
@@ -98,6 +105,7 @@ void TestDeviceSearch::refusedPortIsNamedWithItsReasonAndLoggedOnce()
     QFETCH(bool, missing);
     QFETCH(QString, text);
 
+    const LogSince log;
     SimulatedInstrument sim(SimulatedInstrument::ContourInstrument);
     QVERIFY(sim.open());
     QTemporaryDir dir;
@@ -121,7 +129,7 @@ void TestDeviceSearch::refusedPortIsNamedWithItsReasonAndLoggedOnce()
 
     const QString reason = text.arg(location);
     QCOMPARE(status.text, reason);
-    QCOMPARE(readLog().count(reason), 1);
+    QCOMPARE(log.count(reason), 1);
 }
 
 void TestDeviceSearch::accessGrantedLaterFindsTheInstrument()
@@ -219,6 +227,7 @@ void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound()
 // time asked once; the log tells it once.
 void TestDeviceSearch::loneOtherDeviceIsAskedOncePerOpeningAndLoggedOnce()
 {
+    const LogSince log;
     SimulatedInstrument other(SimulatedInstrument::Profilometer);
     other.setIdentificationReply(QByteArray());
     other.setIdleInterval(0);
@@ -229,7 +238,7 @@ void TestDeviceSearch::loneOtherDeviceIsAskedOncePerOpeningAndLoggedOnce()
     QVERIFY(!device.isSetUp());
     QTRY_COMPARE_WITH_TIMEOUT(other.commandTexts().count("CP"), opened.count(), 5000);
     QCOMPARE(other.commandTexts().size(), opened.count());
-    QCOMPARE(readLog().count(QStringLiteral("Порт %1: прибор не опознан").arg(other.portName())), 1);
+    QCOMPARE(log.count(QStringLiteral("Порт %1: прибор не опознан").arg(other.portName())), 1);
 }
 
 ARDENTIX_TEST_MAIN(TestDeviceSearch)
