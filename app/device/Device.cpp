@@ -27,14 +27,25 @@ constexpr int stopCommandRepeats = 4;
 
 } // namespace
 
-Device::Device(DevicePort::PortLister portLister)
+Device::Device(DevicePort::PortLister portLister, DevicePort::PortOpener portOpener)
     : QObject(nullptr)
     , deviceType(Settings::instance().device_type)
 {
     qRegisterMetaType<ContourData>("ContourData");
     qRegisterMetaType<ProfilePoint>("ProfilePoint");
 
-    port = new DevicePort(std::move(portLister));
+    m_identificationTimer = new QTimer(this);
+    m_identificationTimer->setSingleShot(true);
+    m_identificationTimer->setInterval(identificationTimeLimit);
+    connect(m_identificationTimer, &QTimer::timeout, this, &Device::onIdentificationTimeout);
+    m_identificationRepeatTimer = new QTimer(this);
+    m_identificationRepeatTimer->setSingleShot(true);
+    connect(m_identificationRepeatTimer, &QTimer::timeout, this, [this] {
+        if (detector && isPortOpen())
+            requestIdentification();
+    });
+
+    port = new DevicePort(std::move(portLister), std::move(portOpener));
     protocol.setPort(port);
     connect(port, &DevicePort::parseIncomingData, this, &Device::onDataFromComPort);
     connect(port, &DevicePort::portLost, this, &Device::onPortLost);
@@ -94,6 +105,8 @@ void Device::openDevice()
 void Device::detectDevice()
 {
     if (!port->isOpen()) {
+        m_identificationTimer->stop();
+        m_identificationRepeatTimer->stop();
         emit deviceLost();
         // Later, not now: the loss may be reported from inside the detector's own signal.
         if (detector)
@@ -105,13 +118,44 @@ void Device::detectDevice()
         return;
     detector = new DeviceDetector;
     connect(detector, &DeviceDetector::typeDetected, this, &Device::onTypeDetected);
-    connect(detector, &DeviceDetector::notEnoughData, this, [this] { send("CP"); });
+    connect(detector, &DeviceDetector::notEnoughData, this, &Device::onIdentificationUnanswered);
+    m_identificationTimer->start();
+    requestIdentification();
+}
+
+void Device::requestIdentification()
+{
+    m_lastIdentificationRequest.start();
     send("CP");
+}
+
+void Device::onIdentificationUnanswered()
+{
+    if (m_identificationRepeatTimer->isActive())
+        return;
+    const qint64 wait = identificationRepeatInterval - m_lastIdentificationRequest.elapsed();
+    if (wait <= 0)
+        requestIdentification();
+    else
+        m_identificationRepeatTimer->start(int(wait));
+}
+
+void Device::onIdentificationTimeout()
+{
+    if (!detector || !isPortOpen())
+        return;
+    m_identificationRepeatTimer->stop();
+    port->abandonPort(QStringLiteral("Порт %1: прибор не опознан за %2 мс, порт закрыт")
+                          .arg(DevicePort::systemLocation(portName()))
+                          .arg(identificationTimeLimit));
 }
 
 void Device::onTypeDetected(E_ANALYSIS_TYPE detectedType)
 {
     qDebug() << "Type detected";
+    m_identificationTimer->stop();
+    m_identificationRepeatTimer->stop();
+    port->confirmPort();
     // From now on received bytes go to the parser.
     if (detector)
         detector->deleteLater();
@@ -300,6 +344,11 @@ void Device::onPortLost()
     if (tracing.exchange(false))
         emit pushButtonStopTrace();
     detectDevice();
+    // Why the search found no port it could open: said after the loss, so it is what
+    // the status line keeps.
+    const QString refusals = port->refusals();
+    if (!refusals.isEmpty() && !port->isOpen())
+        emit setStatusBarText(refusals);
 }
 
 void Device::emitContourStatus(const ContourData &data)

@@ -9,6 +9,7 @@
 #include "ProfilePoint.h"
 #include "Types.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -21,6 +22,7 @@
 class DeviceDetector;
 class DeviceParser;
 class MacrosProcessor;
+class QTimer;
 
 // Texts of the traverse speeds by the index Device::setSpeed sends.
 extern const QMap<int, QString> speedNames;
@@ -36,9 +38,18 @@ class Device : public QObject
 {
     Q_OBJECT
 public:
-    // The port search lists the machine's serial ports; a test hands in a lister that
-    // names a simulated instrument (see DevicePort).
-    explicit Device(DevicePort::PortLister portLister = &DevicePort::systemPorts);
+    // A port whose instrument has not named itself within this time is closed and the
+    // other ports are tried: another USB serial device may be listed before it.
+    static constexpr int identificationTimeLimit = 2000; // ms
+    // An identification reply that names no instrument is answered with "CP" again, but
+    // not sooner than this after the last one: a device that answers anything at once
+    // would otherwise be flooded.
+    static constexpr int identificationRepeatInterval = 100; // ms
+
+    // The port search lists the machine's serial ports and opens them; a test hands in a
+    // lister that names a simulated instrument, or an opener that refuses (see DevicePort).
+    explicit Device(DevicePort::PortLister portLister = &DevicePort::systemPorts,
+                    DevicePort::PortOpener portOpener = &DevicePort::openSystemPort);
     ~Device() override;
 
     // Thread-safe.
@@ -126,6 +137,9 @@ signals:
 
 private:
     void detectDevice();
+    void requestIdentification();
+    void onIdentificationUnanswered();
+    void onIdentificationTimeout();
     void onTypeDetected(E_ANALYSIS_TYPE detectedType);
     void onPortLost();
     void setupDevice();
@@ -159,4 +173,7 @@ private:
     DeviceStatusLine m_statusLine;
     bool m_macroStartRequest = false;
     bool m_setUp = false;
+    QTimer *m_identificationTimer = nullptr;
+    QTimer *m_identificationRepeatTimer = nullptr;
+    QElapsedTimer m_lastIdentificationRequest;
 };

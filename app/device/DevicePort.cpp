@@ -1,12 +1,18 @@
 #include "DevicePort.h"
 
 #include "ByteReaders.h"
+#include "DeviceStatusLine.h"
+#include "Logger.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <unistd.h>
 
 QList<DevicePort::PortCandidate> DevicePort::systemPorts()
 {
@@ -20,8 +26,28 @@ QList<DevicePort::PortCandidate> DevicePort::systemPorts()
     return ports;
 }
 
-DevicePort::DevicePort(PortLister portLister)
+QSerialPort::SerialPortError DevicePort::openSystemPort(QSerialPort &port)
+{
+    if (port.open(QIODevice::ReadWrite))
+        return QSerialPort::NoError;
+    QSerialPort::SerialPortError error = port.error();
+    // A port another program holds (by its lock file or in exclusive use) is reported as a
+    // permission error too: a device file this user may read and write is held, not
+    // forbidden.
+    if (error == QSerialPort::PermissionError
+        && ::access(QFile::encodeName(systemLocation(port.portName())).constData(), R_OK | W_OK) == 0)
+        error = QSerialPort::OpenError;
+    return error == QSerialPort::NoError ? QSerialPort::UnknownError : error;
+}
+
+QString DevicePort::systemLocation(const QString &portName)
+{
+    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+DevicePort::DevicePort(PortLister portLister, PortOpener portOpener)
     : m_portLister(std::move(portLister))
+    , m_portOpener(std::move(portOpener))
 {
     qRegisterMetaType<QSerialPort::SerialPortError>("QSerialPort::SerialPortError");
     m_workerThread = new QThread(this);
@@ -85,11 +111,27 @@ bool DevicePort::isOpen() const
     return m_serialPort && m_serialPort->isOpen();
 }
 
-void DevicePort::scanPorts()
+QList<DevicePort::PortCandidate> DevicePort::searchOrder() const
 {
     const QList<PortCandidate> ports = m_portLister ? m_portLister() : QList<PortCandidate>();
+    QList<PortCandidate> order;
+    QList<PortCandidate> failed;
     for (const PortCandidate &port : ports) {
         if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
+            continue;
+        (m_failedPorts.contains(port.name) ? failed : order).append(port);
+    }
+    std::stable_sort(failed.begin(), failed.end(), [this](const PortCandidate &a, const PortCandidate &b) {
+        return m_failedPorts.indexOf(a.name) < m_failedPorts.indexOf(b.name);
+    });
+    return order + failed;
+}
+
+void DevicePort::scanPorts(const QString &skipped)
+{
+    m_refusals.clear();
+    for (const PortCandidate &port : searchOrder()) {
+        if (port.name == skipped)
             continue;
         m_serialPort->setPortName(port.name);
         m_serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
@@ -98,16 +140,63 @@ void DevicePort::scanPorts()
         m_serialPort->setStopBits(QSerialPort::OneStop);
         m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
         m_opening = true;
-        const bool opened = m_serialPort->open(QIODevice::ReadWrite);
+        QSerialPort::SerialPortError refusal = m_portOpener ? m_portOpener(*m_serialPort) : QSerialPort::UnknownError;
         m_opening = false;
-        if (opened) {
+        if (refusal == QSerialPort::NoError && m_serialPort->isOpen()) {
+            m_refusals.clear();
             m_portName = port.name.toUtf8().toStdString();
             emit portOpened();
             return;
         }
+        if (refusal == QSerialPort::NoError)
+            refusal = QSerialPort::UnknownError;
+        const QString reason = DeviceStatusLine::portRefused(systemLocation(port.name), refusal);
+        m_refusals.append(reason);
+        noteFailure(port.name, reason);
         emit portLost();
     }
     emit portLost();
+}
+
+void DevicePort::noteFailure(const QString &name, const QString &reason)
+{
+    m_failedPorts.removeAll(name);
+    m_failedPorts.append(name);
+    // Once, not at every search: the search repeats every 2 s.
+    QSet<QString> &logged = m_loggedFailures[name];
+    if (logged.contains(reason))
+        return;
+    logged.insert(reason);
+    logger.log(WARNING, (QStringLiteral("Serial port: ") + reason).toUtf8().toStdString());
+}
+
+void DevicePort::abandonPort(const QString &reason)
+{
+    if (!isOpen())
+        return;
+    const QString name = QString::fromUtf8(m_portName.c_str());
+    m_handlingError = true;
+    m_serialPort->close();
+    m_handlingError = false;
+    {
+        QMutexLocker txLock(&m_txMutex);
+        QMutexLocker rxLock(&m_rxMutex);
+        m_txQueue.clear();
+        m_rxBuffer.clear();
+        m_writing = false;
+    }
+    noteFailure(name, reason);
+    emit portLost();
+    // At once, but not this port again: with no other port it waits for the next tick.
+    scanPorts(name);
+}
+
+void DevicePort::confirmPort()
+{
+    const QString name = QString::fromUtf8(m_portName.c_str());
+    m_failedPorts.removeAll(name);
+    // A later failure of this port is news again.
+    m_loggedFailures.remove(name);
 }
 
 void DevicePort::checkDevice()

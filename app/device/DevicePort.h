@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QSerialPort>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -36,13 +39,32 @@ public:
     using PortLister = std::function<QList<PortCandidate>()>;
     static QList<PortCandidate> systemPorts();
 
+    // Opens the port (name and line settings already applied) for reading and writing and
+    // returns NoError, or why the port refused. The program keeps openSystemPort; a test
+    // hands in a refusal the machine would not give it, such as a missing permission.
+    using PortOpener = std::function<QSerialPort::SerialPortError(QSerialPort &port)>;
+    static QSerialPort::SerialPortError openSystemPort(QSerialPort &port);
+    // The device file of a port name: "ttyUSB0" is "/dev/ttyUSB0".
+    static QString systemLocation(const QString &portName);
+
     static constexpr int rescanInterval = 2000; // ms
     static constexpr qint32 baudRate = 460800;
 
-    explicit DevicePort(PortLister portLister = &DevicePort::systemPorts);
+    explicit DevicePort(PortLister portLister = &DevicePort::systemPorts,
+                        PortOpener portOpener = &DevicePort::openSystemPort);
     ~DevicePort() override;
 
     bool isOpen() const;
+    // Why the ports of the last search refused to open, one text per port ("; " between
+    // them); empty when none refused or once a port has opened.
+    QString refusals() const { return m_refusals.join(QStringLiteral("; ")); }
+    // The open port holds no instrument: it is closed (queued commands and unread bytes
+    // dropped, portLost emitted) and the other ports are searched at once. It is tried
+    // again at a later search, after the others.
+    void abandonPort(const QString &reason);
+    // The open port holds the instrument: it goes back among the ports tried first, and
+    // its next failure is logged again.
+    void confirmPort();
     // Queues the bytes unchanged for writing. Without an open port the command is
     // dropped, portLost is emitted and false returned.
     bool send(const std::string &command);
@@ -77,7 +99,13 @@ private slots:
     void checkDevice();
 
 private:
-    void scanPorts();
+    // skipped: a port not to be tried in this search.
+    void scanPorts(const QString &skipped = QString());
+    // Ports in the order to try them: those that have not failed in the system's order,
+    // then those that have, the longest ago first.
+    QList<PortCandidate> searchOrder() const;
+    // Puts the port at the end of the order and logs the reason once per port and reason.
+    void noteFailure(const QString &name, const QString &reason);
     void writeNext();
     void writeFirstQueued();
     void onThreadStarted();
@@ -94,6 +122,10 @@ private:
     std::string m_portName;
 
     PortLister m_portLister;
+    PortOpener m_portOpener;
+    QStringList m_failedPorts; // the longest-failed first
+    QStringList m_refusals;
+    QHash<QString, QSet<QString>> m_loggedFailures; // by port: the reasons already logged
     // A failed open reports itself through the search; its error signal is not a lost link.
     bool m_opening = false;
     bool m_handlingError = false;

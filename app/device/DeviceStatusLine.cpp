@@ -83,3 +83,17 @@ QString DeviceStatusLine::profile(int y) const
     text += QString::number(y);
     return text;
 }
+
+QString DeviceStatusLine::portRefused(const QString &location, QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Нет доступа к порту %1: добавьте пользователя в группу dialout").arg(location);
+    case QSerialPort::OpenError:
+        return QStringLiteral("Порт %1 занят другой программой").arg(location);
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Порт %1 не найден").arg(location);
+    default:
+        return QStringLiteral("Не удалось открыть порт %1").arg(location);
+    }
+}

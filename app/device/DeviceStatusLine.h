@@ -2,6 +2,7 @@
 
 #include "ContourData.h"
 
+#include <QSerialPort>
 #include <QString>
 
 // The status-bar texts of the instrument's readings. A contour instrument sends some
@@ -18,6 +19,8 @@ public:
     QString contour(const ContourData &data) const;
     // "Устройство <port> с показателем z: <y>"
     QString profile(int y) const;
+    // Why the port at location (its device file) could not be opened.
+    static QString portRefused(const QString &location, QSerialPort::SerialPortError error);
 
 private:
     QString m_contourPrefix;

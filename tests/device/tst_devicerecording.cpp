@@ -128,6 +128,8 @@ private slots:
     void lostLinkEndsTheRecordingAndKeepsItsPoints();
     void crashAlarmEndsTheRecording();
     void instrumentStopEndsARecordingNobodyStopped();
+    void recordingStartedAsSoonAsSetUpIsWhole_data();
+    void recordingStartedAsSoonAsSetUpIsWhole();
 };
 
 void TestDeviceRecording::init()
@@ -365,6 +367,58 @@ void TestDeviceRecording::instrumentStopEndsARecordingNobodyStopped()
     QVERIFY(!device.isTracing());
     QCOMPARE(trace.rawDataSnapshot().at(0).size(), 60);
     QVERIFY(QTest::qWaitFor([&] { return sim.commandTexts().count("CC") == 4; }));
+}
+
+void TestDeviceRecording::recordingStartedAsSoonAsSetUpIsWhole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("contour instrument, mode 0") << int(SimulatedInstrument::ContourInstrument) << 0 << int(CONTOUR);
+    QTest::newRow("contour instrument, mode 2") << int(SimulatedInstrument::ContourInstrument) << 2 << int(CONTOURPROF);
+    QTest::newRow("profilometer") << int(SimulatedInstrument::Profilometer) << 0 << int(PROFILE);
+    QTest::newRow("small profilometer") << int(SimulatedInstrument::SmallProfilometer) << 0 << int(PROFILE_MINI);
+}
+
+// A user who presses Start the moment it is offered: the recording starts inside the
+// set-up's own announcement, and every point the instrument sends is in the trace.
+void TestDeviceRecording::recordingStartedAsSoonAsSetUpIsWhole()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mode);
+    QFETCH(int, type);
+
+    Settings::instance().measurement_mode = mode;
+    SimulatedInstrument sim{SimulatedInstrument::Kind(kind)};
+    sim.setIdleSample(idleSample());
+    const SimulatedInstrument::ContourTraceScript contour = contourScript(45);
+    SimulatedInstrument::ProfileTraceScript profile;
+    profile.density = 400;
+    profile.preliminary = {0x2101, 0x2202, 0x2303};
+    profile.samples = samplesWithoutZeroBytes(150);
+    sim.setContourTrace(contour);
+    sim.setProfileTrace(profile);
+    QVERIFY(sim.open());
+
+    Device device(sim.portLister());
+    Panel panel(device);
+    connect(&device, &Device::setUpChanged, this, [&](bool setUp) {
+        if (setUp && !panel.provider)
+            panel.record(type);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return panel.window && panel.window->finished > 0; }, 20000));
+    QCOMPARE(int(device.type()), type);
+
+    QVector<double> xs;
+    if (type == PROFILE) {
+        for (int i = 0; i < profile.samples.size(); ++i)
+            xs << i / 400.0 * 1000;
+    } else {
+        for (const ContourSample &s : contour.samples)
+            xs << double(s.word3);
+    }
+    QCOMPARE(panel.trace->rawDataSnapshot().at(0), xs);
 }
 
 ARDENTIX_TEST_MAIN(TestDeviceRecording)
