@@ -9,6 +9,7 @@
 #include "WorkspaceArea.h"
 #include "Plot.h"
 #include "ProfileTrace.h"
+#include "ThreadCpuClock.h"
 #include "TraceSaver.h"
 
 #include <QDesktopServices>
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtMath>
-
-#include <ctime>
 
 namespace {
 
@@ -122,23 +121,16 @@ public:
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = threadCpuNs();
+            const qint64 now = ThreadCpuClock::nowNs();
             longest = qMax(longest, now - last);
             last = now;
         });
-        last = threadCpuNs();
+        last = ThreadCpuClock::nowNs();
         timer.start();
     }
     qint64 longestMs() const { return longest / 1000000; }
 
 private:
-    static qint64 threadCpuNs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-
     QTimer timer;
     qint64 last = 0;
     qint64 longest = 0;

@@ -10,9 +10,9 @@
 #include "ReperPoint.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -342,8 +342,8 @@ private slots:
         AdaptiveCurve *c = f.addContour(x, z);
         answerRadiusDialog(1);
         f.choose(E_MEASUREMENTS(code));
-        QElapsedTimer timer;
-        timer.start();
+        // The tool's own work: a loaded machine makes the wall clock no measure of it.
+        ThreadCpuClock timer;
         Measurement *tool = nullptr;
         if (to == 0) {
             // A range of one point: the tool built on it, recomputed directly.
@@ -358,7 +358,7 @@ private slots:
             tool = f.manager->measurements().value(0);
             QVERIFY(tool);
         }
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsedMs() < 1000, qPrintable(QString::number(timer.elapsedMs())));
         QCOMPARE(tool->valueText(), QStringLiteral("неизвестно"));
         QCOMPARE(tool->value(), 0.0);
         QVERIFY(hasFiniteTexts(tool));

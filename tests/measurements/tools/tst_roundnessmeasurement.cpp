@@ -8,9 +8,9 @@
 #include "RadiusDisplacementErrorMeasurementByTwoSegment.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -422,8 +422,8 @@ private slots:
         QScopedPointer<ErrorMeasurement> tool(roundnessTool(code, f.plot));
         QStringList statuses;
         connect(tool.data(), &Measurement::statusText, [&](const QString &s) { statuses << s; });
-        QElapsedTimer timer;
-        timer.start();
+        // The tool's own work: a loaded machine makes the wall clock no measure of it.
+        ThreadCpuClock timer;
         if (code == 16 || code == 17) {
             tool->setSegment(0, 3, c);
             tool->nextSegment();
@@ -432,7 +432,7 @@ private slots:
             tool->setSegment(0, x.size(), c);
         }
         tool->recalculate();
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsedMs() < 1000, qPrintable(QString::number(timer.elapsedMs())));
         QCOMPARE(tool->valueText(), QStringLiteral("неизвестно"));
         QCOMPARE(tool->value(), 0.0);
         QVERIFY(!tool->label()->visible());
