@@ -47,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(first.isEmpty());
     for (const MacroStep &step : first)
         require(std::isfinite(step.value));
+    // With a step limit: the same steps up to it, a refusal past it.
+    QString problem;
+    const QList<MacroStep> limited = loadMacro(QStringLiteral("input"), &problem, 3);
+    if (first.size() > 3)
+        require(limited.isEmpty() && problem == QStringLiteral("больше 3 шагов"));
+    else
+        require(sameSteps(limited, first));
 
     // Saving rounds values to six digits once; after that the file is a fixed point.
     require(saveMacro(QStringLiteral("again"), first));

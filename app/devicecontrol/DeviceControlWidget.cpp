@@ -427,7 +427,9 @@ void DeviceControlWidget::onStartTraceReleased()
     const QString macro = Settings::instance().current_macross;
     bool record = true;
     if (macro != noMacro && isContourInstrument(device.type()) && !device.isMacroStartRequest()) {
-        const QList<MacroStep> steps = loadMacro(macro);
+        // The editor's limit: a longer file would be read and stepped through on this
+        // thread for seconds. It is refused, and the operator told, at its first step past it.
+        const QList<MacroStep> steps = loadMacro(macro, nullptr, maxMacroSteps);
         // A macro with a record step records where its moves have taken the probe: a
         // recording started now would run while it moves, and its x would end the moves.
         for (const MacroStep &step : steps)

@@ -1,5 +1,6 @@
 #include "MacroFiles.h"
 
+#include "CappedRead.h"
 #include "Logger.h"
 #include "MacroNotices.h"
 
@@ -10,6 +11,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,12 +22,166 @@ QString macroPath(const QString &name)
     return macrosFolderPath() + QLatin1Char('/') + name + macroSuffix;
 }
 
-// Always '.' as decimal point: QString's conversions use the C locale.
-double finiteOrZero(const QString &field)
+bool isAsciiBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The code point of the UTF-8 character that starts at p and ends exactly at end; 0xFFFD
+// when the bytes are no such character.
+uint characterBetween(const char *p, const char *end)
+{
+    const uchar lead = uchar(*p);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || end - p != length)
+        return 0xFFFD;
+    uint code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (int i = 1; i < length; ++i) {
+        if ((uchar(p[i]) & 0xC0) != 0x80)
+            return 0xFFFD;
+        code = (code << 6) | (uchar(p[i]) & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000)))
+        || (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+        return 0xFFFD;
+    return code;
+}
+
+// Where the UTF-8 character that starts at p ends: a byte that starts none is one of its own.
+const char *characterEnd(const char *p, const char *end)
+{
+    const uchar lead = uchar(*p);
+    // Two bytes, as the blanks of Latin-1 (U+0085, U+00A0) are: valid without more checks.
+    if (lead >= 0xC2 && lead < 0xE0 && p + 1 < end && (uchar(p[1]) & 0xC0) == 0x80)
+        return p + 2;
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    int i = 1;
+    while (i < length && p + i < end && (uchar(p[i]) & 0xC0) == 0x80)
+        ++i;
+    return i == length && characterBetween(p, p + i) != 0xFFFD ? p + i : p + 1;
+}
+
+// Where the UTF-8 character that ends at end starts (end > begin).
+const char *characterStart(const char *begin, const char *end)
+{
+    const char *p = end - 1;
+    while (p > begin && end - p < 4 && (uchar(*p) & 0xC0) == 0x80)
+        --p;
+    return characterEnd(p, end) == end ? p : end - 1;
+}
+
+// The text of [*begin, *end) without the blanks of any script around it, as a line of text
+// is trimmed; only the blanks themselves are looked at.
+void trim(const char **begin, const char **end)
+{
+    const char *b = *begin;
+    const char *e = *end;
+    while (b < e) {
+        if (uchar(*b) < 0x80) {
+            if (!isAsciiBlank(*b))
+                break;
+            ++b;
+            continue;
+        }
+        const char *next = characterEnd(b, e);
+        if (!QChar::isSpace(characterBetween(b, next)))
+            break;
+        b = next;
+    }
+    while (e > b) {
+        if (uchar(e[-1]) < 0x80) {
+            if (!isAsciiBlank(e[-1]))
+                break;
+            --e;
+            continue;
+        }
+        const char *start = characterStart(b, e);
+        if (!QChar::isSpace(characterBetween(start, e)))
+            break;
+        e = start;
+    }
+    *begin = b;
+    *end = e;
+}
+
+// Fields hold numbers in ASCII; text of other scripts is no number.
+QByteArray field(const char *begin, const char *end)
+{
+    trim(&begin, &end);
+    // A copy that ends in a NUL: the conversions need one and take it without a second copy.
+    return QByteArray(begin, int(end - begin));
+}
+
+int codeOrZero(const QByteArray &text)
 {
     bool ok = false;
-    const double value = field.toDouble(&ok);
+    const int code = text.toInt(&ok, 10);
+    return ok ? code : 0;
+}
+
+// Always '.' as decimal point: the conversion uses the C locale.
+double finiteOrZero(const QByteArray &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
+}
+
+// Lines end at LF, with or without CR before it; the text is UTF-8. Blank lines (say, one
+// left at the end of a hand-edited file) are no steps. Each byte is looked at a few times at
+// most and only a step's fields are copied, so a file of blank lines reads about as fast as
+// a short one. False, with the steps so far, once there are more than maxSteps (no limit
+// when negative).
+bool readSteps(const QByteArray &content, int maxSteps, QList<MacroStep> *steps)
+{
+    const char *p = content.constData();
+    const char *const end = p + content.size();
+    // A byte order mark an editor may have put first.
+    if (content.startsWith("\xEF\xBB\xBF"))
+        p += 3;
+    while (p < end) {
+        // Blank lines in one pass: blanks up to the first other character, which starts the
+        // next line that holds one.
+        const char *const blankStart = p;
+        for (;;) {
+            while (p < end && isAsciiBlank(*p))
+                ++p;
+            if (p == end || uchar(*p) < 0x80)
+                break;
+            // U+00A0 and U+0085, the blanks of other scripts met most.
+            if (uchar(*p) == 0xC2 && p + 1 < end && (uchar(p[1]) == 0xA0 || uchar(p[1]) == 0x85)) {
+                p += 2;
+                continue;
+            }
+            const char *next = characterEnd(p, end);
+            if (!QChar::isSpace(characterBetween(p, next)))
+                break;
+            p = next;
+        }
+        if (p == end)
+            break;
+        const char *lineStart = p;
+        while (lineStart > blankStart && lineStart[-1] != '\n')
+            --lineStart;
+        const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        p = lineEnd + (lineEnd < end ? 1 : 0);
+        if (maxSteps >= 0 && steps->size() == maxSteps)
+            return false;
+        // Fields are split in the untrimmed line: a leading TAB leaves the code empty.
+        const char *const tab = static_cast<const char *>(std::memchr(lineStart, '\t', size_t(lineEnd - lineStart)));
+        MacroStep step;
+        step.type = codeOrZero(field(lineStart, tab ? tab : lineEnd));
+        step.value = 0;
+        if (tab) {
+            const char *const valueEnd = static_cast<const char *>(std::memchr(tab + 1, '\t', size_t(lineEnd - tab - 1)));
+            step.value = finiteOrZero(field(tab + 1, valueEnd ? valueEnd : lineEnd));
+        }
+        steps->append(step);
+    }
+    return true;
 }
 
 } // namespace
@@ -75,7 +231,7 @@ bool saveMacro(const QString &name, const QList<MacroStep> &steps)
     return file.commit();
 }
 
-QList<MacroStep> loadMacro(const QString &name, QString *problem)
+QList<MacroStep> loadMacro(const QString &name, QString *problem, int maxSteps)
 {
     QList<MacroStep> steps;
     if (!isValidMacroName(name))
@@ -84,28 +240,16 @@ QList<MacroStep> loadMacro(const QString &name, QString *problem)
     if (!file.open(QIODevice::ReadOnly))
         return steps;
     // Read whole but bounded: a file of any size must not fill the memory or the editor.
-    const QByteArray content = file.read(maxMacroFileBytes + 1);
+    const CappedRead read = readCapped(file, maxMacroFileBytes);
+    if (read.failed)
+        return steps;
     QString refusal;
-    if (content.size() > maxMacroFileBytes)
+    if (read.tooLarge)
         refusal = QStringLiteral("файл больше %1 МБ").arg(maxMacroFileBytes >> 20);
-    else if (content.contains('\0'))
+    else if (read.data.contains('\0'))
         refusal = QStringLiteral("файл не текстовый");
-    if (refusal.isEmpty()) {
-        QTextStream in(content);
-        QString line;
-        while (in.readLineInto(&line)) {
-            // A blank line (say, one left at the end of a hand-edited file) is no step.
-            if (line.trimmed().isEmpty())
-                continue;
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            MacroStep step;
-            bool ok = false;
-            const int type = fields.at(0).toInt(&ok, 10);
-            step.type = ok ? type : 0;
-            step.value = fields.size() > 1 ? finiteOrZero(fields.at(1)) : 0;
-            steps.append(step);
-        }
-    }
+    else if (!readSteps(read.data, maxSteps, &steps))
+        refusal = QStringLiteral("больше %1 шагов").arg(maxSteps);
     if (refusal.isEmpty())
         return steps;
     logger.log(WARNING, QStringLiteral("Macro file %1 is not read: %2")
@@ -117,6 +261,11 @@ QList<MacroStep> loadMacro(const QString &name, QString *problem)
     else
         emit MacroNotices::instance().fileRefused(name, refusal);
     return {};
+}
+
+QList<MacroStep> loadMacro(const QString &name, QString *problem)
+{
+    return loadMacro(name, problem, -1);
 }
 
 QList<MacroStep> loadMacro(const QString &name)

@@ -28,13 +28,15 @@ bool saveMacro(const QString &name, const QList<MacroStep> &steps);
 
 // Room for a step for every value the editor offers; a larger file is no macro.
 constexpr qint64 maxMacroFileBytes = 16 * 1024 * 1024;
-// The most steps the editor lays out as items; a run takes any number.
+// The most steps of a macro the editor lays out as items and the instrument panel runs.
 constexpr int maxMacroSteps = 1000;
 
 // The macro's steps; empty when the name is refused or there is no readable file.
 // Blank lines are skipped; a field that is not a number (or not a finite one) reads as 0.
-// A file that is no macro (binary bytes, over maxMacroFileBytes) is not read: the list
-// is empty and problem, when given, says why in the operator's words. Without problem
-// the refusal goes to MacroNotices.
+// A file that is no macro (binary bytes, over maxMacroFileBytes, more than maxSteps steps
+// when maxSteps is not negative) is not read: the list is empty and problem, when given,
+// says why in the operator's words. Without problem the refusal goes to MacroNotices.
+// Reading stops at the step past maxSteps.
+QList<MacroStep> loadMacro(const QString &name, QString *problem, int maxSteps);
 QList<MacroStep> loadMacro(const QString &name, QString *problem);
 QList<MacroStep> loadMacro(const QString &name);

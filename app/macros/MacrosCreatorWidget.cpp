@@ -117,10 +117,8 @@ void MacrosCreatorWidget::loadFromFile()
     if (result != QDialog::Accepted || name.isEmpty() || !names.contains(name))
         return;
     QString problem;
-    const QList<MacroStep> steps = loadMacro(name, &problem);
     // One item per step: a longer list would hold the window for minutes.
-    if (problem.isEmpty() && steps.size() > maxMacroSteps)
-        problem = QStringLiteral("больше %1 шагов").arg(maxMacroSteps);
+    const QList<MacroStep> steps = loadMacro(name, &problem, maxMacroSteps);
     // A file that is no macro leaves the workspace as it was.
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Ошибка"),

@@ -1,5 +1,6 @@
 #include "DOCXReport.h"
 
+#include "CappedRead.h"
 #include "Logger.h"
 #include "ReportNotices.h"
 #include "SaveTarget.h"
@@ -125,10 +126,12 @@ QByteArray readTemplateFile(const QString &path, qint64 limit, QString *problem)
         *problem = QStringLiteral("cannot be opened");
         return {};
     }
-    const QByteArray data = file.read(limit + 1);
-    if (data.size() > limit)
+    CappedRead read = readCapped(file, limit);
+    if (read.tooLarge)
         *problem = QStringLiteral("the file is larger than %1 bytes").arg(limit);
-    return data;
+    else if (read.failed)
+        *problem = QStringLiteral("cannot be read");
+    return std::move(read.data);
 }
 
 } // namespace

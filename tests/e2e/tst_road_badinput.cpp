@@ -9,6 +9,7 @@
 #include "WorkspaceArea.h"
 #include "Plot.h"
 #include "ProfileTrace.h"
+#include "ThreadCpuClock.h"
 #include "TraceSaver.h"
 
 #include <QDesktopServices>
@@ -107,6 +108,33 @@ int visibleItems(QCustomPlot *plot)
         count += plot->item(i)->visible() ? 1 : 0;
     return count;
 }
+
+// How long the event loop of this thread is held up: a 1 ms tick, and the longest stretch
+// of this thread's own CPU time between two ticks. CPU time rather than the wall clock: on
+// a loaded machine a gap grows while the thread waits for a core, not while it works, and
+// the test's own waits sleep between their looks.
+class LoopBlocks
+{
+public:
+    LoopBlocks()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = ThreadCpuClock::nowNs();
+            longest = qMax(longest, now - last);
+            last = now;
+        });
+        last = ThreadCpuClock::nowNs();
+        timer.start();
+    }
+    qint64 longestMs() const { return longest / 1000000; }
+
+private:
+    QTimer timer;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
 
 // The texts of the message boxes shown without holding the program (its notices).
 QStringList notices()
@@ -328,6 +356,9 @@ void TestRoadBadInput::brokenMacroOnStartIsToldAndTheRecordingGoesOn_data()
     // Code 7 is no command: the macro stops before it moves anything.
     QTest::newRow("an unknown command first")
         << QByteArray("7\t1\n1\t0.5\n") << "Макрос Сломанный остановлен на шаге 1: неизвестная команда (код 7).";
+    // As large as a macro file may be: four million moves of nothing.
+    QTest::newRow("more steps than a macro has")
+        << QByteArray("1\t0\n").repeated(4000000) << "Макрос Сломанный не запущен: больше 1000 шагов.";
 }
 
 void TestRoadBadInput::brokenMacroOnStartIsToldAndTheRecordingGoesOn()
@@ -343,10 +374,16 @@ void TestRoadBadInput::brokenMacroOnStartIsToldAndTheRecordingGoesOn()
     QVERIFY(road.startContour());
 
     // Start: the operator is told, the recording is made all the same (a macro without a
-    // record step leaves the recording to Start), and no axis moved.
+    // record step leaves the recording to Start), and no axis moved. The window is never
+    // held for long, whatever the file holds.
     road.sim.clearReceived();
-    QVERIFY(road.recordContour());
-    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{notice}, 5000);
+    QVERIFY(content.size() <= maxMacroFileBytes);
+    {
+        LoopBlocks blocks;
+        QVERIFY(road.recordContour());
+        QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{notice}, 5000);
+        QVERIFY2(blocks.longestMs() < 100, qPrintable(QString::number(blocks.longestMs())));
+    }
     QVERIFY2(modal.texts.isEmpty(), qPrintable(modal.texts.join('\n')));
     const QList<QByteArray> commands = road.sim.commandTexts();
     QCOMPARE(commands.count("CS"), 1);

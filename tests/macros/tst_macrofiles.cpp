@@ -90,6 +90,13 @@ private slots:
             << QByteArray("\n2\t5\n\n  \r\n4\t0\n\n") << QList<MacroStep>{{2, 5}, {4, 0}};
         // A line without a TAB is a step with no value.
         QTest::newRow("no tab") << QByteArray("4\n") << QList<MacroStep>{{4, 0}};
+        QTest::newRow("blanks around fields")
+            << QByteArray(" 1 \t 2.5 \r\n\t3\n") << QList<MacroStep>{{1, 2.5}, {0, 3}};
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "2\t5\n") << QList<MacroStep>{{2, 5}};
+        // A no-break space is a blank too; other letters make no number.
+        QTest::newRow("text of other scripts")
+            << QByteArray("\xC2\xA0\n\xC2\xA0" "3\t\xD0\xB4\n") << QList<MacroStep>{{3, 0}};
+        QTest::newRow("lone CR ends no line") << QByteArray("1\r2\t5\n") << QList<MacroStep>{{0, 5}};
     }
 
     void readsLines()
@@ -131,6 +138,31 @@ private slots:
         if (!reason.isEmpty())
             QCOMPARE(told.first(), (QVariantList{QStringLiteral("m"), reason}));
         QCOMPARE(TestEnvironment::readFile(macroFile(QStringLiteral("m.txt"))), content);
+    }
+
+    // With a step limit, blank lines do not count, and reading stops past the limit.
+    void refusesMoreStepsThanTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("at the limit") << QByteArray("1\t0.5\n\n  \n").repeated(3) << 3;
+        QTest::newRow("one past") << QByteArray("1\t0.5\n").repeated(4) << -1;
+        QTest::newRow("one past, no line end") << QByteArray("1\t0.5\n").repeated(3) + "4" << -1;
+        QTest::newRow("a byte past the limit of text stays too large")
+            << QByteArray(int(maxMacroFileBytes) + 1, '\n') << -2;
+    }
+
+    void refusesMoreStepsThanTheLimit()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, steps);
+        QVERIFY(TestEnvironment::writeFile(macroFile(QStringLiteral("m.txt")), content));
+        QString problem;
+        QCOMPARE(loadMacro(QStringLiteral("m"), &problem, 3).size(), qMax(steps, 0));
+        const QString reason = steps == -1 ? QStringLiteral("больше 3 шагов")
+                             : steps == -2 ? QStringLiteral("файл больше 16 МБ")
+                                           : QString();
+        QCOMPARE(problem, reason);
     }
 
     void writesOneLinePerStep_data()

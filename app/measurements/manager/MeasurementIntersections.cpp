@@ -37,7 +37,8 @@ bool measurementCircle(const Measurement *m, QPointF *centre, double *radius)
     if (type != int(E_MEASUREMENTS::CIRCUMF_AG) && type != int(E_MEASUREMENTS::CIRCUMF_AG_SPECIFIED))
         return false;
     const auto *circle = dynamic_cast<const CurvatureMeasurement *>(m);
-    if (!circle)
+    // A tool that ended without a circle keeps the numbers of an earlier one.
+    if (!circle || !circle->hasResult())
         return false;
     *centre = circle->centre();
     *radius = circle->circleRadius();

@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "CurveCircleFit.h"
 #include "Plot.h"
+#include "ReperPoint.h"
 #include "SegmentPoints.h"
 #include "Settings.h"
 #include "ValueMeasurement.h"
@@ -128,6 +129,24 @@ bool CurvatureMeasurement::fitFirstRange(QPointF *centre, double *radius, bool n
     return true;
 }
 
+void CurvatureMeasurement::setNoResult()
+{
+    mHasResult = false;
+    for (QCPAbstractItem *item : {static_cast<QCPAbstractItem *>(mRadiusLine),
+                                  static_cast<QCPAbstractItem *>(mCircleItem),
+                                  static_cast<QCPAbstractItem *>(mLabel)}) {
+        if (item)
+            item->setVisible(false);
+    }
+    // The centre's snap point: hidden, and its one-point curve emptied so that the
+    // selection marker cannot land on it either. Placing a circle again brings it back.
+    if (ReperPoint *centrePoint = reperPoints().value(0)) {
+        centrePoint->setVisible(false);
+        centrePoint->curve()->data()->clear();
+        emit reperPointRemoved(centrePoint);
+    }
+}
+
 void CurvatureMeasurement::setCircle(const QPointF &centre, double radius)
 {
     mCentre = centre;
@@ -135,6 +154,8 @@ void CurvatureMeasurement::setCircle(const QPointF &centre, double radius)
     mRadius = radius;
     mHasResult = true;
     moveReperPoint(0, centre);
+    if (!mCircleItem)
+        return;
     mCircleItem->topLeft->setCoords(centre.x() - radius, centre.y() - radius);
     mCircleItem->bottomRight->setCoords(centre.x() + radius, centre.y() + radius);
     mCircleItem->setVisible(true);

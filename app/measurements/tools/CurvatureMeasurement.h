@@ -48,10 +48,11 @@ protected:
     void applyPens();
     // Radius tools: circle, label at the label position and the radius line towards it.
     void setResult(const QPointF &centre, double radius);
-    // Construction circles: the circle and its snap point only.
+    // Construction circles: the circle and its snap point only (a bare circle has neither).
     void setCircle(const QPointF &centre, double radius);
-    // A fit that gave no usable circle: nothing drawn changes, the value is unknown.
-    void setNoResult() { mHasResult = false; }
+    // A fit that gave no usable circle: the value is unknown, and nothing of an earlier
+    // circle stays drawn or offers its centre as a snap point.
+    void setNoResult();
     static bool isUsableCircle(const QPointF &centre, double radius);
     // Fits a circle to the first range; false, changing nothing, without a curve or points.
     // With `needUsable`, a fit without a usable circle makes the value unknown and gives false.

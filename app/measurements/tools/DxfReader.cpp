@@ -1,5 +1,7 @@
 #include "DxfReader.h"
 
+#include "CappedRead.h"
+
 #include <qcustomplot.h>
 
 #include <QDebug>
@@ -99,18 +101,13 @@ bool DxfReader::load(const QString &path, double scale)
         m_error = Error::CannotOpen;
         return false;
     }
-    // Read at most one byte past the limit: special files report no size.
-    if (file.size() > maxFileSize) {
-        m_error = Error::TooLarge;
-        return false;
-    }
-    m_data = file.read(maxFileSize + 1);
+    CappedRead read = readCapped(file, maxFileSize);
     file.close();
-    if (m_data.size() > maxFileSize) {
-        m_data.clear();
-        m_error = Error::TooLarge;
+    if (read.tooLarge || read.failed) {
+        m_error = read.tooLarge ? Error::TooLarge : Error::CannotOpen;
         return false;
     }
+    m_data = std::move(read.data);
 
     // Only the first word of each line is looked at, so a value line that reads like a
     // keyword acts as one. Outside the entities only block definitions count.

@@ -34,7 +34,7 @@ void RDEMSpecified::recalculate()
     const double r = mSpecifiedRadius;
     if (!FixedRadiusSearch::place(range.begin, range.end, &centre, r,
                                   FixedRadiusSearch::Cost::SquaredDistance)) {
-        setNoResult();
+        clearResult();
         return;
     }
     if (!prepareGraphBox())

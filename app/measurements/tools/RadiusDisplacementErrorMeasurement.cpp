@@ -52,6 +52,14 @@ void RadiusDisplacementErrorMeasurement::settingsChanged()
     graph()->updatePens();
 }
 
+void RadiusDisplacementErrorMeasurement::clearResult()
+{
+    setNoResult();
+    mCircle->setVisible(false);
+    graph()->clear();
+    label()->setVisible(false);
+}
+
 void RadiusDisplacementErrorMeasurement::drawCircle(const QPointF &centre, double radius)
 {
     mCircle->topLeft->setCoords(centre.x() - radius, centre.y() - radius);
@@ -63,7 +71,7 @@ bool RadiusDisplacementErrorMeasurement::showRoundness(const QPointF &centre, do
                                                        TData deviations, bool filtered)
 {
     if (!qIsFinite(centre.x()) || !qIsFinite(centre.y()) || !qIsFinite(radius)) {
-        setNoResult();
+        clearResult();
         return false;
     }
     if (filtered) {
@@ -74,8 +82,10 @@ bool RadiusDisplacementErrorMeasurement::showRoundness(const QPointF &centre, do
     // The circle measured against, for the graphs drawn around it.
     mCentre = centre;
     mRadius = radius;
-    if (!showResult(spread(deviations[1]), deviations[0], deviations[1]))
+    if (!showResult(spread(deviations[1]), deviations[0], deviations[1])) {
+        clearResult();
         return false;
+    }
     drawCircle(centre, radius);
     return true;
 }

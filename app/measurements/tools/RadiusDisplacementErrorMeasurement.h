@@ -30,6 +30,9 @@ protected:
     // Roundness of the first range about the circle fitted to it.
     void measureFittedCircle(bool filtered);
     void drawCircle(const QPointF &centre, double radius);
+    // No circle could be placed or measured against: the value is unknown and nothing of an
+    // earlier result (circle, deviations, label) stays drawn.
+    void clearResult();
 
 private:
     QCPItemEllipse *mCircle;

@@ -4,13 +4,15 @@
 #include "ContourPlotFixture.h"
 #include "CurvatureMeasurement.h"
 #include "FixedRadiusSearch.h"
+#include "MeasurementsManager.h"
+#include "ReperPointController.h"
 #include "MeasurementDoubles.h"
 #include "ReperPoint.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -68,6 +70,17 @@ void trapezoidThread(QVector<double> *x, QVector<double> *z)
             zi = (1.0 - t) / 0.4 * 0.5;
         x->append(xi);
         z->append(zi);
+    }
+}
+
+// Flat at z = 0 on [0, 2] and [4, 6] with an arc rising to 0.618 between them, 10 µm steps.
+void bumpOnAFlat(QVector<double> *x, QVector<double> *z)
+{
+    for (int i = 0; i <= 600; ++i) {
+        const double xi = i * 0.01;
+        const double d = xi - 3;
+        x->append(xi);
+        z->append(std::abs(d) < 1 ? -0.5 + std::sqrt(1.25 - d * d) : 0.0);
     }
 }
 
@@ -166,6 +179,89 @@ private slots:
         }
     }
 
+    // A circle tool whose last range gives no circle ends without a value; the circle an
+    // earlier mouse move placed must not stay drawn, nor offer its centre or its crossings
+    // with a line as snap points, whether the line was drawn before or after it.
+    void circleNotPlacedLeavesNothing_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("radius 3 in an integer V-groove") << int(E_MEASUREMENTS::CIRCUMF_AG_SPECIFIED);
+        QTest::newRow("dragged over an arc, released on a flat") << int(E_MEASUREMENTS::CIRCUMF_AG);
+    }
+    void circleNotPlacedLeavesNothing()
+    {
+        QFETCH(int, code);
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        int linePoint = 0;
+        if (code == int(E_MEASUREMENTS::CIRCUMF_AG_SPECIFIED)) {
+            for (int i = -10; i <= 10; ++i) {
+                x << i;
+                z << std::abs(i);
+            }
+            f.setRangeMm(-11, 11, -1, 14);
+            linePoint = 16; // (6, 6)
+        } else {
+            bumpOnAFlat(&x, &z);
+            f.setRangeMm(-0.5, 6.5, -2, 2);
+            linePoint = 250; // (2.5, 0.5)
+        }
+        AdaptiveCurve *c = f.addContour(x, z);
+        f.choose(E_MEASUREMENTS::CLICK_HORIZONTAL_LINE);
+        f.click(f.pointPixel(c, linePoint));
+        Measurement *lineBefore = f.manager->measurements().value(0);
+        QVERIFY(lineBefore && lineBefore->isFinished());
+
+        bool placedOnTheWay = false;
+        auto *circle = [&]() -> CurvatureMeasurement * {
+            if (code == int(E_MEASUREMENTS::CIRCUMF_AG_SPECIFIED)) {
+                answerRadiusDialog(3);
+                f.choose(E_MEASUREMENTS(code));
+                const QPoint from = f.pointPixel(c, 0);
+                const QPoint to = f.pointPixel(c, 20);
+                f.move(from);
+                f.press(from);
+                for (int i = 1; i <= 8; ++i) {
+                    f.move(from + (to - from) * i / 8, Qt::LeftButton);
+                    auto *tool = qobject_cast<CurvatureMeasurement *>(f.current());
+                    placedOnTheWay = placedOnTheWay || (tool && tool->hasResult());
+                }
+                f.release(to);
+            } else {
+                f.choose(E_MEASUREMENTS(code));
+                // From the left flat over half the arc and back onto the flat.
+                f.move(f.pointPixel(c, 50));
+                f.press(f.pointPixel(c, 50));
+                for (int i : {100, 200, 250, 300}) {
+                    f.move(f.pointPixel(c, i), Qt::LeftButton);
+                    auto *tool = qobject_cast<CurvatureMeasurement *>(f.current());
+                    placedOnTheWay = placedOnTheWay || (tool && tool->hasResult());
+                }
+                f.move(f.pointPixel(c, 150), Qt::LeftButton);
+                f.release(f.pointPixel(c, 150));
+            }
+            return qobject_cast<CurvatureMeasurement *>(f.manager->measurements().value(1));
+        }();
+        QVERIFY(placedOnTheWay);
+        QVERIFY(circle && circle->isFinished());
+        QCOMPARE(circle->valueText(), QStringLiteral("неизвестно"));
+        QCOMPARE(f.lastStatus(), QStringLiteral("Окружность"));
+        QVERIFY(!circle->circleItem()->visible());
+
+        f.choose(E_MEASUREMENTS::CLICK_HORIZONTAL_LINE);
+        f.click(f.pointPixel(c, linePoint));
+        Measurement *lineAfter = f.manager->measurements().value(2);
+        QVERIFY(lineAfter && lineAfter->isFinished());
+
+        // Only the centre's own point, hidden and not offered to the mouse.
+        QCOMPARE(circle->reperPoints().size(), 1);
+        QVERIFY(!circle->reperPoints().first()->isVisible());
+        QVERIFY(circle->reperPoints().first()->curve()->data()->isEmpty());
+        QCOMPARE(lineAfter->reperPoints().size(), lineBefore->reperPoints().size());
+        for (ReperPoint *p : f.manager->controller()->points())
+            QVERIFY2(p->owner() != circle, qPrintable(QString("%1 %2").arg(p->position().x()).arg(p->position().y())));
+    }
+
     // The given-radius circle rests in a V-groove: clear of every point, touching.
     void givenRadiusRestsInAGroove_data()
     {
@@ -246,8 +342,8 @@ private slots:
         AdaptiveCurve *c = f.addContour(x, z);
         answerRadiusDialog(1);
         f.choose(E_MEASUREMENTS(code));
-        QElapsedTimer timer;
-        timer.start();
+        // The tool's own work: a loaded machine makes the wall clock no measure of it.
+        ThreadCpuClock timer;
         Measurement *tool = nullptr;
         if (to == 0) {
             // A range of one point: the tool built on it, recomputed directly.
@@ -262,7 +358,7 @@ private slots:
             tool = f.manager->measurements().value(0);
             QVERIFY(tool);
         }
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsedMs() < 1000, qPrintable(QString::number(timer.elapsedMs())));
         QCOMPARE(tool->valueText(), QStringLiteral("неизвестно"));
         QCOMPARE(tool->value(), 0.0);
         QVERIFY(hasFiniteTexts(tool));

@@ -8,9 +8,9 @@
 #include "RadiusDisplacementErrorMeasurementByTwoSegment.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "ThreadCpuClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -319,6 +319,38 @@ private slots:
         QVERIFY(movingMedian({}, {}, 0.25).isEmpty());
     }
 
+    // A range that gives no circle, after one that did: nothing of the earlier result
+    // (circle, deviations, label) stays drawn beside the unknown value.
+    void noCircleLeavesNothingDrawn()
+    {
+        ContourPlotFixture f;
+        QVector<double> x, z;
+        // Flat at 0 on [0, 2] and [4, 6], an arc between.
+        for (int i = 0; i <= 600; ++i) {
+            const double d = i * 0.01 - 3;
+            x << i * 0.01;
+            z << (std::abs(d) < 1 ? -0.5 + std::sqrt(1.25 - d * d) : 0.0);
+        }
+        AdaptiveCurve *c = f.addContour(x, z);
+        f.setRangeMm(-0.5, 6.5, -2, 2);
+        f.choose(E_MEASUREMENTS::RDE);
+        // From the left flat over half the arc and back onto the flat.
+        f.move(f.pointPixel(c, 50));
+        f.press(f.pointPixel(c, 50));
+        for (int i : {200, 300})
+            f.move(f.pointPixel(c, i), Qt::LeftButton);
+        auto *tool = qobject_cast<RDEMeasurement *>(f.current());
+        QVERIFY(tool && tool->hasResult() && tool->circle()->visible());
+        f.move(f.pointPixel(c, 150), Qt::LeftButton);
+        f.release(f.pointPixel(c, 150));
+        f.click(f.pixel(QPointF(1, -1)));
+        QVERIFY(tool->isFinished());
+        QCOMPARE(tool->valueText(), QStringLiteral("неизвестно"));
+        QVERIFY(!tool->circle()->visible());
+        QVERIFY(!tool->label()->visible());
+        QVERIFY(tool->graph()->curve()->data()->isEmpty());
+    }
+
     // The given radius rests in a V-groove and keeps its size across a unit change.
     void givenRadiusInAGroove()
     {
@@ -390,8 +422,8 @@ private slots:
         QScopedPointer<ErrorMeasurement> tool(roundnessTool(code, f.plot));
         QStringList statuses;
         connect(tool.data(), &Measurement::statusText, [&](const QString &s) { statuses << s; });
-        QElapsedTimer timer;
-        timer.start();
+        // The tool's own work: a loaded machine makes the wall clock no measure of it.
+        ThreadCpuClock timer;
         if (code == 16 || code == 17) {
             tool->setSegment(0, 3, c);
             tool->nextSegment();
@@ -400,7 +432,7 @@ private slots:
             tool->setSegment(0, x.size(), c);
         }
         tool->recalculate();
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsedMs() < 1000, qPrintable(QString::number(timer.elapsedMs())));
         QCOMPARE(tool->valueText(), QStringLiteral("неизвестно"));
         QCOMPARE(tool->value(), 0.0);
         QVERIFY(!tool->label()->visible());

@@ -69,8 +69,7 @@ CircleDouble::CircleDouble(Plot *plot, const QPointF &centre, double radius, int
     : CurvatureMeasurement(type, plot, 0)
 {
     mPlacesLabel = false;
-    mCentre = centre;
-    mCircleRadius = radius;
+    setCircle(centre, radius);
     addConnection(connect(plot, &QCustomPlot::mouseRelease, this, &CircleDouble::onRelease));
 }
 
