@@ -42,6 +42,28 @@ function(ardentix_add_subdirectories)
   endforeach()
 endfunction()
 
+# ARDENTIX_SANITIZE: everything (program, tests, fuzz replays) built with AddressSanitizer
+# and UndefinedBehaviorSanitizer. Any report ends the process with a failure, so a test
+# run under CTest fails on it.
+option(ARDENTIX_SANITIZE "Build with -fsanitize=address,undefined (for clang)" OFF)
+if(ARDENTIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ardentix_sanitizer_environment(<test>): the sanitizer settings of a test under
+# ARDENTIX_SANITIZE; nothing otherwise.
+function(ardentix_sanitizer_environment test)
+  if(NOT ARDENTIX_SANITIZE)
+    return()
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:halt_on_error=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+endfunction()
+
 # ardentix_test(<name> SOURCES <files> LIBS <deps>)
 # A QtTest executable run by CTest offscreen, in a working directory and home
 # folder of its own, so it never touches the user's settings, logs/ or non_linearity/.
@@ -62,6 +84,7 @@ function(ardentix_test name)
   else()
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endif()
+  ardentix_sanitizer_environment(${name})
 endfunction()
 
 # ardentix_fuzzer(<name> SOURCES <files> LIBS <deps> CORPUS <dir>)
@@ -91,6 +114,7 @@ function(ardentix_fuzzer name)
     add_test(NAME ${name}_corpus
              COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${rundir}/home
                      ${CMAKE_COMMAND} -E chdir ${rundir} $<TARGET_FILE:${name}> ${ARG_CORPUS})
+    ardentix_sanitizer_environment(${name}_corpus)
   endif()
 endfunction()
 

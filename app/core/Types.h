@@ -19,7 +19,9 @@ enum E_NEEDLE_PRESSING {
     DOWN = 1,
 };
 
-enum DataSaveFormat {
+// A fixed underlying type: callers may hand in any int, and a value other than these two
+// must stay a value that the saver can refuse.
+enum DataSaveFormat : int {
     LOCAL_FORMAT = 0, // the complete trace file
     POINT_FORMAT = 1, // x and height of the processed table only
 };

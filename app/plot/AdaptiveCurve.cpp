@@ -213,6 +213,11 @@ double AdaptiveCurve::selectTest(const QPointF &pos, bool onlySelectable, QVaria
         return -1;
     if (const auto *plot = qobject_cast<const Plot *>(mParentPlot); plot && plot->isInWheelEvent())
         return -1;
+    // A position that no pixel (int) holds, NaN above all, lies in no axis rect: the library
+    // does not hit there, and turning it into a pixel point would be undefined.
+    constexpr double pixelLimit = 1e9;
+    if (!(std::abs(pos.x()) < pixelLimit && std::abs(pos.y()) < pixelLimit))
+        return -1;
     if (!mKeyAxis || !mValueAxis || mDataContainer->size() < 2 || mLineStyle != lsLine
         || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
         return QCPCurve::selectTest(pos, onlySelectable, details);

@@ -9,8 +9,11 @@ QSharedPointer<AxisTicker> AxisTicker::of(QCPAxis *axis)
     const QSharedPointer<QCPAxisTicker> current = axis->ticker();
     if (auto ours = current.dynamicCast<AxisTicker>())
         return ours;
-    if (current && typeid(*current) != typeid(QCPAxisTicker))
-        return {};
+    if (current) {
+        const QCPAxisTicker &object = *current;
+        if (typeid(object) != typeid(QCPAxisTicker))
+            return {};
+    }
     auto ticker = QSharedPointer<AxisTicker>::create();
     if (current) {
         ticker->setTickStepStrategy(current->tickStepStrategy());

@@ -25,6 +25,18 @@ private slots:
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 enum ChildOutcome { ErrorAndEnd = 0, EndWithoutError = 1, NoEnd = 2, NoLimit = 3 };
 
 // In the child: reads path as a contour trace under the limit; the outcome is the exit code.
@@ -52,6 +64,9 @@ enum ChildOutcome { ErrorAndEnd = 0, EndWithoutError = 1, NoEnd = 2, NoLimit = 3
 
 void TestFileReadMemoryLimit::hugeCountInALargeFileEndsInAnError()
 {
+    if (addressSanitizer)
+        QSKIP("AddressSanitizer keeps terabytes of shadow memory mapped: under a limit of the "
+              "address space no allocation succeeds at all");
     // 60 MB of rows under a count of 2·10^9 points.
     const QString path = QDir::current().filePath(QStringLiteral("huge.txt"));
     {

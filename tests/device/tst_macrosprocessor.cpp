@@ -169,10 +169,12 @@ void TestMacrosProcessor::pauseIsNeverCutShort()
         clock_gettime(CLOCK_MONOTONIC, &now);
         return now.tv_nsec / 1000000;
     };
-    MacrosProcessor runner;
-    Recorder recorder(runner);
+    // Declared before the runner: its destructor stops the drive, and that moveX(0) still
+    // reaches the lambda below.
     QElapsedTimer clock;
     qint64 driveStartedAt = -1;
+    MacrosProcessor runner;
+    Recorder recorder(runner);
     connect(&runner, &MacrosProcessor::moveX, this, [&] { driveStartedAt = clock.elapsed(); });
     runner.onContourDataReceived(packet(10000));
     runner.setCommands(QVector<MacroCommand>{{MacroCommand::MoveX, 5000}});

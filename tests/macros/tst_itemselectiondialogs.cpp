@@ -81,7 +81,7 @@ private slots:
         writeMacros({"a", "b", "c"});
         QVERIFY(TestEnvironment::writeFile(macroFile("notes.doc"), "x"));
         MacrosSelectionDialog picker(nullptr);
-        whenModal<MacrosSelectionDialog>(this, [this](MacrosSelectionDialog *dialog) {
+        whenModal<MacrosSelectionDialog>(this, [](MacrosSelectionDialog *dialog) {
             EditableList *list = listOf(dialog);
             clickRow(list, rowOf(list, "b"));
             QTest::keyClick(list, Qt::Key_Delete);

@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QtMath>
 
+#include <limits>
 #include <random>
 
 Q_DECLARE_METATYPE(QCPRange)
@@ -533,6 +534,12 @@ private slots:
         const QVector<QPointF> onCurve = pixelPoints(curve);
         for (int i = 0; i < onCurve.size(); i += 37)
             queries << onCurve[i] << onCurve[i] + QPointF(0.5, -3);
+        // Positions that no pixel holds.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const QPointF middle = QRectF(r).center();
+        queries << QPointF(nan, middle.y()) << QPointF(middle.x(), nan) << QPointF(nan, nan)
+                << QPointF(inf, middle.y()) << QPointF(middle.x(), -inf) << QPointF(1e12, middle.y());
 
         for (const QPointF &q : queries) {
             QVariant fast, plain;
