@@ -1,9 +1,11 @@
 // The profile window with trace files: reading, drawing, tool bar, filters, saving and
 // reports, driven as a user drives it.
 #include "AdaptiveCurve.h"
+#include "ContourTrace.h"
 #include "DataMedianFilterProcessor.h"
 #include "Device.h"
 #include "DeviceDataProvider.h"
+#include "FileManagerStandIn.h"
 #include "MinZ.h"
 #include "Plot.h"
 #include "ProfileAnalysisWidget.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -136,6 +139,62 @@ struct Profilometer
     bool ready = false;
 };
 
+// A trace file provider whose worker waits before or after it reads the file, until let go.
+class HeldFileProvider : public FileDataProvider
+{
+public:
+    enum Hold { NotHeld, BeforeReading, AfterReading };
+    HeldFileProvider(const QString &path, Hold hold)
+        : FileDataProvider(path)
+        , hold(hold)
+    {
+    }
+    ~HeldFileProvider() override
+    {
+        letGo();
+        stopWorker();
+    }
+    void letGo() { gate.release(2); }
+
+protected:
+    bool obtainData() override
+    {
+        if (hold == BeforeReading)
+            gate.tryAcquire(1, 15000);
+        const bool read = FileDataProvider::obtainData();
+        if (hold == AfterReading)
+            gate.tryAcquire(1, 15000);
+        return read;
+    }
+
+private:
+    const Hold hold;
+    QSemaphore gate;
+};
+
+// Right-clicks the item as a user does and clicks the entry of the menu that opens.
+bool chooseFromItemMenu(QWidget *window, QTreeWidget *tree, QTreeWidgetItem *item, const QString &entry)
+{
+    bool chosen = false;
+    QPointer<QTimer> wait = ModalAnswer::whenShown([] { return QApplication::activePopupWidget(); },
+        [&chosen, entry](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+    const QPoint at = tree->viewport()->mapTo(window, tree->visualItemRect(item).center());
+    // Through the window, which turns a right press into the context menu.
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+    delete wait;
+    return chosen;
+}
+
 // Values as a fresh synchronous calculation gives them, on a copy of the trace's family.
 QMap<QString, QString> freshParams(ProfileTrace *trace)
 {
@@ -181,10 +240,13 @@ private slots:
     void windowClosedWhileARecordingEndsStillWritesItsFile();
     void recordingsNewCutOffIsAppliedFromAWorker();
     void recordingInTheSecondOfAnotherKeepsBothFiles();
+    void fileIsListedUnderItsNameFromTheStart_data();
+    void fileIsListedUnderItsNameFromTheStart();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FileManagerStandIn> fileManager;
 };
 
 void TestProfileAnalysisWidget::init()
@@ -709,6 +771,62 @@ void TestProfileAnalysisWidget::recordingInTheSecondOfAnotherKeepsBothFiles()
     for (const QString &path : qAsConst(earlier))
         QFile::remove(path);
     QFile::remove(saved);
+}
+
+void TestProfileAnalysisWidget::fileIsListedUnderItsNameFromTheStart_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::newRow("reader held before the file") << int(HeldFileProvider::BeforeReading);
+    QTest::newRow("reader held after the file") << int(HeldFileProvider::AfterReading);
+    QTest::newRow("reader not held") << int(HeldFileProvider::NotHeld);
+}
+
+void TestProfileAnalysisWidget::fileIsListedUnderItsNameFromTheStart()
+{
+    QFETCH(int, hold);
+    if (!fileManager) {
+        // Before anything here uses the session bus.
+        fileManager = std::make_unique<FileManagerStandIn>();
+        QVERIFY(fileManager->start());
+    }
+    fileManager->shown.clear();
+
+    const QString file = path("contour_sample.txt");
+    {
+        ContourTrace sample(CONTOUR);
+        QVector<double> x, z, probe;
+        for (int i = 0; i < 1200; ++i) {
+            x << 2.5 * i;
+            z << std::sin(i / 40.0);
+            probe << 0;
+        }
+        sample.setRawData({x, z, probe});
+        QVERIFY(TraceSaver().save(LOCAL_FORMAT, file, &sample));
+    }
+
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *provider = new HeldFileProvider(file, HeldFileProvider::Hold(hold));
+    window.setDataProvider(provider);
+    window.startReading(CONTOUR);
+
+    // Listed while the reader may not have come to the file's header yet.
+    auto *tree = window.findChild<QTreeWidget *>("tracesListTreeWidget");
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 10000);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("contour_sample"));
+    provider->letGo();
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("contour_sample"));
+    QCOMPARE(window.traces().value(0)->filePath(), file);
+
+    // "Перейти к файлу трассы" shows the listed file.
+    QVERIFY(chooseFromItemMenu(&window, tree, tree->topLevelItem(0), QStringLiteral("Перейти к файлу трассы")));
+    QTRY_COMPARE_WITH_TIMEOUT(fileManager->shown.size(), 1, 10000);
+    QCOMPARE(fileManager->shown.first().size(), 1);
+    QCOMPARE(QUrl(fileManager->shown.first().first()).toLocalFile(), file);
 }
 
 ARDENTIX_TEST_MAIN(TestProfileAnalysisWidget)
