@@ -195,6 +195,29 @@ bool chooseFromItemMenu(QWidget *window, QTreeWidget *tree, QTreeWidgetItem *ite
     return chosen;
 }
 
+// Where the plot draws the tick labels of a bottom or left axis; labels that the
+// plot's edge would cut are not drawn, and left out.
+QVector<QRectF> tickLabelRects(QCPAxis *axis)
+{
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const QRect rect = axis->axisRect()->rect();
+    const int distance = qMax(0, qMax(axis->tickLengthOut(), axis->subTickLengthOut())) + axis->offset()
+                       + axis->tickLabelPadding();
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QVector<QRectF> out;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const QSizeF size = metrics.boundingRect(labels.value(i)).size();
+        const double at = axis->coordToPixel(ticks[i]);
+        const QRectF label = axis->axisType() == QCPAxis::atBottom
+                               ? QRectF(QPointF(at - size.width() / 2, rect.bottom() + distance), size)
+                               : QRectF(QPointF(rect.left() - distance - size.width(), at - size.height() / 2), size);
+        if (QRectF(axis->parentPlot()->viewport()).contains(label))
+            out << label;
+    }
+    return out;
+}
+
 // Values as a fresh synchronous calculation gives them, on a copy of the trace's family.
 QMap<QString, QString> freshParams(ProfileTrace *trace)
 {
@@ -240,6 +263,8 @@ private slots:
     void windowClosedWhileARecordingEndsStillWritesItsFile();
     void recordingsNewCutOffIsAppliedFromAWorker();
     void recordingInTheSecondOfAnotherKeepsBothFiles();
+    void tickLabelsStayApartAtTheNarrowestWindow_data();
+    void tickLabelsStayApartAtTheNarrowestWindow();
     void fileIsListedUnderItsNameFromTheStart_data();
     void fileIsListedUnderItsNameFromTheStart();
 
@@ -771,6 +796,52 @@ void TestProfileAnalysisWidget::recordingInTheSecondOfAnotherKeepsBothFiles()
     for (const QString &path : qAsConst(earlier))
         QFile::remove(path);
     QFile::remove(saved);
+}
+
+void TestProfileAnalysisWidget::tickLabelsStayApartAtTheNarrowestWindow_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("points");
+    // 2.5 µm apart; none: the empty plot, from 0 to 5 on both axes.
+    QTest::newRow("mm, no trace") << 0 << 0;
+    QTest::newRow("µm, 10 mm") << 1 << 4001;
+    QTest::newRow("mm, 4 mm") << 0 << 1601;
+    QTest::newRow("nm, 4 mm") << 2 << 1601;
+    QTest::newRow("mm, 25 mm") << 0 << 10001;
+}
+
+void TestProfileAnalysisWidget::tickLabelsStayApartAtTheNarrowestWindow()
+{
+    QFETCH(int, unit);
+    QFETCH(int, points);
+    Settings::instance().axis_unit = unit;
+
+    // As narrow as the main window gets.
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    window.resize(1138, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (points > 0) {
+        QVERIFY(writeProfileFile(path("part.txt"), points, 0));
+        openFile(window, path("part.txt"));
+        QVERIFY(waitUnlocked(window));
+    }
+    auto *plotMain = window.findChild<QCustomPlot *>("plotMain");
+    plotMain->replot();
+
+    const QVector<QRectF> xLabels = tickLabelRects(plotMain->xAxis);
+    const QVector<QRectF> yLabels = tickLabelRects(plotMain->yAxis);
+    QVERIFY(xLabels.size() >= 2);
+    QVERIFY(yLabels.size() >= 2);
+    // Not even touching: a pixel between them at least.
+    auto apart = [](const QRectF &a, const QRectF &b) { return !a.adjusted(-1, -1, 1, 1).intersects(b); };
+    for (int i = 1; i < xLabels.size(); ++i)
+        QVERIFY2(apart(xLabels[i], xLabels[i - 1]), qPrintable(plotMain->xAxis->tickVectorLabels().toList().join(" | ")));
+    // Nor do they meet those of the height axis at the corner.
+    for (const QRectF &x : xLabels) {
+        for (const QRectF &y : yLabels)
+            QVERIFY(apart(x, y));
+    }
 }
 
 void TestProfileAnalysisWidget::fileIsListedUnderItsNameFromTheStart_data()
