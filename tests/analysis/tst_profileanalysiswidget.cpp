@@ -286,6 +286,9 @@ void TestProfileAnalysisWidget::init()
     s.preferences.enabled_params_count = 3;
     s.preferences.enabled_params = {{0, "Ra"}, {1, "Rz"}, {2, "Rmax"}};
     s.preferences.is_ask_before_change_filter = true;
+    // Recordings go to the folder beside the test program, which copies of this test
+    // running at once share: each names its own apart.
+    s.default_trace_file_name = QStringLiteral("Деталь_%1").arg(QCoreApplication::applicationPid());
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
 }
