@@ -227,6 +227,9 @@ void ProfileAnalysisWidget::setupPlots()
             AxisTicker::of(axis);
         }
         rect->setupFullAxesBox(true);
+        // The unlabelled top and right axes tick where the labelled ones do.
+        plot->xAxis2->setTicker(plot->xAxis->ticker());
+        plot->yAxis2->setTicker(plot->yAxis->ticker());
         for (QCPAxis *axis : {plot->yAxis, plot->yAxis2}) {
             axis->setNumberFormat(QStringLiteral("f"));
             axis->setNumberPrecision(3);

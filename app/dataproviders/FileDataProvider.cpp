@@ -150,16 +150,20 @@ QVector<double> FileDataProvider::parsePointLine(std::string_view line, int colu
 void FileDataProvider::prepare()
 {
     trace()->setName(QFileInfo(path).fileName());
+    format = formatOfFile();
+    // The program's own trace file is the trace's file from the start: the window lists
+    // the trace under its file's name as soon as the read begins, while the reader may not
+    // have come to the header yet. Older files keep the new default path (they are never
+    // written over).
+    if (format == Format::TraceFile)
+        trace()->setFilePath(path);
 }
 
-bool FileDataProvider::obtainData()
+FileDataProvider::Format FileDataProvider::formatOfFile() const
 {
-    logInfo(QStringLiteral("FileDataProvider obtain data from ") + path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        reportOpenFailure(path, true);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Format::Unreadable;
     QByteArray first;
     {
         LineReader lines(&file);
@@ -171,9 +175,27 @@ bool FileDataProvider::obtainData()
     // ADDITIONAL_TRACE is written by the program itself (an additional trace saved on its
     // own), so it is read like the other own files.
     if (TraceFileFormat::typeOfFirstLine(first) >= 0)
-        return readTraceFromFile(path);
+        return Format::TraceFile;
     if (path.endsWith(QLatin1String(".362")))
+        return Format::Binary362;
+    return Format::PointFile;
+}
+
+bool FileDataProvider::obtainData()
+{
+    logInfo(QStringLiteral("FileDataProvider obtain data from ") + path);
+    // As prepare found it, so that the reader and the trace's file path agree.
+    switch (format ? *format : formatOfFile()) {
+    case Format::Unreadable:
+        reportOpenFailure(path, true);
+        return false;
+    case Format::TraceFile:
+        return readTraceFromFile(path);
+    case Format::Binary362:
         return readLegacyBinaryFile(path);
+    case Format::PointFile:
+        break;
+    }
     return readLegacyTextFile(path);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <string_view>
 
 class AbstractTrace;
@@ -36,9 +37,11 @@ public:
     static QVector<double> parsePointLine(std::string_view line, int columns);
 
 protected:
-    // Names the trace after the file (name and extension, no folder).
+    // Names the trace after the file (name and extension, no folder) and chooses the
+    // reader from the file's first line and its name; a file of the program's own format
+    // becomes the trace's file path at once.
     void prepare() override;
-    // Chooses the reader from the file's first line and its name.
+    // Reads the file with the reader prepare chose.
     bool obtainData() override;
 
     bool readTraceFromFile(const QString &path);
@@ -47,6 +50,9 @@ protected:
 
 private:
     using Header = QMap<QString, QString>;
+    enum class Format { Unreadable, TraceFile, Binary362, PointFile };
+
+    Format formatOfFile() const;
 
     // One section's "key:value" lines, up to the first line without a colon or the type
     // line that opens the next section.
@@ -70,4 +76,5 @@ private:
     void reportError(const QString &path);
 
     const QString path;
+    std::optional<Format> format;
 };

@@ -117,6 +117,10 @@ void MeasurementTreeWidget::setSimpleColumns(bool simple)
         setHeader(new QHeaderView(Qt::Horizontal, this));
         setColumnCount(2);
         setHeaderLabels({QStringLiteral("ИЗМЕРЕНИЕ"), QStringLiteral("ЗНАЧЕНИЕ")});
+        // The new header knows nothing of the sizing of the one it replaces: without it
+        // the first column keeps a fixed width and cuts the group captions.
+        header()->setStretchLastSection(true);
+        header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         auto *delegate = new NoEditDelegate(this);
         setItemDelegateForColumn(0, delegate);
         setItemDelegateForColumn(1, delegate);

@@ -69,6 +69,25 @@ Plot::Plot(QWidget *parent)
 
 Plot::~Plot() = default;
 
+void Plot::updateLayout()
+{
+    QCustomPlot::updateLayout();
+    // The ticks were made before the axes were placed, for the lengths they had before
+    // (none at the first replot, the old ones after a resize): where a length has changed
+    // they are made again, so that their labels are spaced for the axis as it is now.
+    const QList<QCPAxisRect *> rects = axisRects();
+    for (QCPAxisRect *rect : rects) {
+        const QList<QCPAxis *> axes = rect->axes();
+        for (QCPAxis *axis : axes) {
+            const auto ticker = axis->ticker().dynamicCast<AxisTicker>();
+            if (ticker && ticker->madeForAnotherLength()) {
+                QCustomPlot::updateLayout();
+                return;
+            }
+        }
+    }
+}
+
 QCP::Interactions Plot::interactions() const
 {
     return QCP::Interactions(QFlag(int(QCustomPlot::interactions()) | int(mOwnInteractions)));

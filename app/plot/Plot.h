@@ -68,6 +68,7 @@ public:
     bool isInWheelEvent() const { return mInWheelEvent; }
 
 protected:
+    void updateLayout() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void processRectSelection(QRect rect, QMouseEvent *event) override;

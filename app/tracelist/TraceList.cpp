@@ -191,8 +191,10 @@ void TraceList::setParamsVisible(bool visible)
     ui->traceLengthLabel->setVisible(visible);
     ui->traceLengthValueLabel->setVisible(visible);
     ui->paramsListTreeWidget->setVisible(visible);
-    if (!visible)
+    if (!visible) {
         ui->approximateCalculationLabel->setVisible(false);
+        panelTrace = nullptr;
+    }
 }
 
 void TraceList::forgetTrace(AbstractTrace *trace)
@@ -201,6 +203,10 @@ void TraceList::forgetTrace(AbstractTrace *trace)
         currentTrace = nullptr;
     if (loadingTrace == trace)
         loadingTrace = nullptr;
+    // Its values must not stay on screen as if they were another trace's. Taking its item
+    // out of the tree moves the selection on, which shows the new current trace's own.
+    if (panelTrace == trace)
+        setParamsVisible(false);
 }
 
 void TraceList::tracesListItemSelectionChanged()
@@ -277,6 +283,7 @@ void TraceList::showTraceParams(int id)
         return;
     ui->paramsListTreeWidget->clear();
     setParamsVisible(true);
+    panelTrace = trace;
     ui->speedValueLabel->setText(QString::number(trace->speed, 'g', 6) + QStringLiteral(" мм/с"));
 
     const double length = trace->traceLength();

@@ -134,4 +134,7 @@ private:
     QMap<int, AbstractTrace *> tracesNotInUse() const;
 
     Ui::TraceList *ui;
+    // The trace whose values the parameter panel shows; null while it is hidden. It can
+    // differ from currentTrace: a contour trace selected after it leaves the panel be.
+    AbstractTrace *panelTrace = nullptr;
 };

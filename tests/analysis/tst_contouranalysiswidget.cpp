@@ -360,6 +360,10 @@ void TestContourAnalysisWidget::newWindowByMode()
         QCOMPARE(header->text(0), QStringLiteral("ГРУППА"));
         QCOMPARE(header->text(1), QStringLiteral("ИЗМЕРЕНИЕ"));
     }
+    // The group captions are not cut: the first column is as wide as its widest row.
+    const int needed = static_cast<QAbstractItemView *>(ui.measurementTree)->sizeHintForColumn(0);
+    QVERIFY2(ui.measurementTree->columnWidth(0) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(ui.measurementTree->columnWidth(0)).arg(needed)));
 }
 
 void TestContourAnalysisWidget::parameterTabsHoldTheirButtons()

@@ -1,9 +1,11 @@
 // The profile window with trace files: reading, drawing, tool bar, filters, saving and
 // reports, driven as a user drives it.
 #include "AdaptiveCurve.h"
+#include "ContourTrace.h"
 #include "DataMedianFilterProcessor.h"
 #include "Device.h"
 #include "DeviceDataProvider.h"
+#include "FileManagerStandIn.h"
 #include "MinZ.h"
 #include "Plot.h"
 #include "ProfileAnalysisWidget.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -136,6 +139,85 @@ struct Profilometer
     bool ready = false;
 };
 
+// A trace file provider whose worker waits before or after it reads the file, until let go.
+class HeldFileProvider : public FileDataProvider
+{
+public:
+    enum Hold { NotHeld, BeforeReading, AfterReading };
+    HeldFileProvider(const QString &path, Hold hold)
+        : FileDataProvider(path)
+        , hold(hold)
+    {
+    }
+    ~HeldFileProvider() override
+    {
+        letGo();
+        stopWorker();
+    }
+    void letGo() { gate.release(2); }
+
+protected:
+    bool obtainData() override
+    {
+        if (hold == BeforeReading)
+            gate.tryAcquire(1, 15000);
+        const bool read = FileDataProvider::obtainData();
+        if (hold == AfterReading)
+            gate.tryAcquire(1, 15000);
+        return read;
+    }
+
+private:
+    const Hold hold;
+    QSemaphore gate;
+};
+
+// Right-clicks the item as a user does and clicks the entry of the menu that opens.
+bool chooseFromItemMenu(QWidget *window, QTreeWidget *tree, QTreeWidgetItem *item, const QString &entry)
+{
+    bool chosen = false;
+    QPointer<QTimer> wait = ModalAnswer::whenShown([] { return QApplication::activePopupWidget(); },
+        [&chosen, entry](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+    const QPoint at = tree->viewport()->mapTo(window, tree->visualItemRect(item).center());
+    // Through the window, which turns a right press into the context menu.
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+    delete wait;
+    return chosen;
+}
+
+// Where the plot draws the tick labels of a bottom or left axis; labels that the
+// plot's edge would cut are not drawn, and left out.
+QVector<QRectF> tickLabelRects(QCPAxis *axis)
+{
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const QRect rect = axis->axisRect()->rect();
+    const int distance = qMax(0, qMax(axis->tickLengthOut(), axis->subTickLengthOut())) + axis->offset()
+                       + axis->tickLabelPadding();
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QVector<QRectF> out;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const QSizeF size = metrics.boundingRect(labels.value(i)).size();
+        const double at = axis->coordToPixel(ticks[i]);
+        const QRectF label = axis->axisType() == QCPAxis::atBottom
+                               ? QRectF(QPointF(at - size.width() / 2, rect.bottom() + distance), size)
+                               : QRectF(QPointF(rect.left() - distance - size.width(), at - size.height() / 2), size);
+        if (QRectF(axis->parentPlot()->viewport()).contains(label))
+            out << label;
+    }
+    return out;
+}
+
 // Values as a fresh synchronous calculation gives them, on a copy of the trace's family.
 QMap<QString, QString> freshParams(ProfileTrace *trace)
 {
@@ -181,10 +263,15 @@ private slots:
     void windowClosedWhileARecordingEndsStillWritesItsFile();
     void recordingsNewCutOffIsAppliedFromAWorker();
     void recordingInTheSecondOfAnotherKeepsBothFiles();
+    void tickLabelsStayApartAtTheNarrowestWindow_data();
+    void tickLabelsStayApartAtTheNarrowestWindow();
+    void fileIsListedUnderItsNameFromTheStart_data();
+    void fileIsListedUnderItsNameFromTheStart();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FileManagerStandIn> fileManager;
 };
 
 void TestProfileAnalysisWidget::init()
@@ -199,6 +286,9 @@ void TestProfileAnalysisWidget::init()
     s.preferences.enabled_params_count = 3;
     s.preferences.enabled_params = {{0, "Ra"}, {1, "Rz"}, {2, "Rmax"}};
     s.preferences.is_ask_before_change_filter = true;
+    // Recordings go to the folder beside the test program, which copies of this test
+    // running at once share: each names its own apart.
+    s.default_trace_file_name = QStringLiteral("Деталь_%1").arg(QCoreApplication::applicationPid());
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
 }
@@ -709,6 +799,108 @@ void TestProfileAnalysisWidget::recordingInTheSecondOfAnotherKeepsBothFiles()
     for (const QString &path : qAsConst(earlier))
         QFile::remove(path);
     QFile::remove(saved);
+}
+
+void TestProfileAnalysisWidget::tickLabelsStayApartAtTheNarrowestWindow_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("points");
+    // 2.5 µm apart; none: the empty plot, from 0 to 5 on both axes.
+    QTest::newRow("mm, no trace") << 0 << 0;
+    QTest::newRow("µm, 10 mm") << 1 << 4001;
+    QTest::newRow("mm, 4 mm") << 0 << 1601;
+    QTest::newRow("nm, 4 mm") << 2 << 1601;
+    QTest::newRow("mm, 25 mm") << 0 << 10001;
+}
+
+void TestProfileAnalysisWidget::tickLabelsStayApartAtTheNarrowestWindow()
+{
+    QFETCH(int, unit);
+    QFETCH(int, points);
+    Settings::instance().axis_unit = unit;
+
+    // As narrow as the main window gets.
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    window.resize(1138, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (points > 0) {
+        QVERIFY(writeProfileFile(path("part.txt"), points, 0));
+        openFile(window, path("part.txt"));
+        QVERIFY(waitUnlocked(window));
+    }
+    auto *plotMain = window.findChild<QCustomPlot *>("plotMain");
+    plotMain->replot();
+
+    const QVector<QRectF> xLabels = tickLabelRects(plotMain->xAxis);
+    const QVector<QRectF> yLabels = tickLabelRects(plotMain->yAxis);
+    QVERIFY(xLabels.size() >= 2);
+    QVERIFY(yLabels.size() >= 2);
+    // Not even touching: a pixel between them at least.
+    auto apart = [](const QRectF &a, const QRectF &b) { return !a.adjusted(-1, -1, 1, 1).intersects(b); };
+    for (int i = 1; i < xLabels.size(); ++i)
+        QVERIFY2(apart(xLabels[i], xLabels[i - 1]), qPrintable(plotMain->xAxis->tickVectorLabels().toList().join(" | ")));
+    // Nor do they meet those of the height axis at the corner.
+    for (const QRectF &x : xLabels) {
+        for (const QRectF &y : yLabels)
+            QVERIFY(apart(x, y));
+    }
+}
+
+void TestProfileAnalysisWidget::fileIsListedUnderItsNameFromTheStart_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::newRow("reader held before the file") << int(HeldFileProvider::BeforeReading);
+    QTest::newRow("reader held after the file") << int(HeldFileProvider::AfterReading);
+    QTest::newRow("reader not held") << int(HeldFileProvider::NotHeld);
+}
+
+void TestProfileAnalysisWidget::fileIsListedUnderItsNameFromTheStart()
+{
+    QFETCH(int, hold);
+    if (!fileManager) {
+        // Before anything here uses the session bus.
+        fileManager = std::make_unique<FileManagerStandIn>();
+        QVERIFY(fileManager->start());
+    }
+    fileManager->shown.clear();
+
+    const QString file = path("contour_sample.txt");
+    {
+        ContourTrace sample(CONTOUR);
+        QVector<double> x, z, probe;
+        for (int i = 0; i < 1200; ++i) {
+            x << 2.5 * i;
+            z << std::sin(i / 40.0);
+            probe << 0;
+        }
+        sample.setRawData({x, z, probe});
+        QVERIFY(TraceSaver().save(LOCAL_FORMAT, file, &sample));
+    }
+
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *provider = new HeldFileProvider(file, HeldFileProvider::Hold(hold));
+    window.setDataProvider(provider);
+    window.startReading(CONTOUR);
+
+    // Listed while the reader may not have come to the file's header yet.
+    auto *tree = window.findChild<QTreeWidget *>("tracesListTreeWidget");
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 10000);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("contour_sample"));
+    provider->letGo();
+    QVERIFY(waitUnlocked(window));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("contour_sample"));
+    QCOMPARE(window.traces().value(0)->filePath(), file);
+
+    // "Перейти к файлу трассы" shows the listed file.
+    QVERIFY(chooseFromItemMenu(&window, tree, tree->topLevelItem(0), QStringLiteral("Перейти к файлу трассы")));
+    QTRY_COMPARE_WITH_TIMEOUT(fileManager->shown.size(), 1, 10000);
+    QCOMPARE(fileManager->shown.first().size(), 1);
+    QCOMPARE(QUrl(fileManager->shown.first().first()).toLocalFile(), file);
 }
 
 ARDENTIX_TEST_MAIN(TestProfileAnalysisWidget)

@@ -1,3 +1,4 @@
+#include "InfoWindow.h"
 #include "ReleaseNotes.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
@@ -187,6 +188,36 @@ private slots:
                 }
         }
         QVERIFY(contourEntry && profileEntry);
+    }
+
+    void newestNoteIsTheReleaseInTheAboutBox_data()
+    {
+        QTest::addColumn<int>("deviceType");
+        QTest::newRow("contour instrument") << 0;
+        QTest::newRow("profilometer") << 2;
+    }
+    void newestNoteIsTheReleaseInTheAboutBox()
+    {
+        QFETCH(int, deviceType);
+        Settings::instance().device_type = deviceType;
+        QString about;
+        InfoWindow info;
+        for (QLabel *label : info.findChildren<QLabel *>()) {
+            if (label->text().startsWith(QStringLiteral("Версия: ")))
+                about = label->text().mid(8);
+        }
+        QVERIFY(!about.isEmpty());
+
+        // The list of updates opens with that release, and none is newer.
+        UpdateListDialog dialog;
+        const QString page = dialog.findChild<QLabel *>(QStringLiteral("notesLabel"))->text();
+        const int head = page.indexOf(QStringLiteral("<h2>"));
+        QVERIFY(head >= 0);
+        QCOMPARE(page.mid(head + 4, page.indexOf(QStringLiteral("</h2>"), head) - head - 4), about);
+        for (const ReleaseNote &n : ReleaseNotes::loadAll()) {
+            const QString version = deviceType == 0 ? n.contourVersion : n.profileVersion;
+            QVERIFY2(!ReleaseNotes::isNewerVersion(version, about), qPrintable(version));
+        }
     }
 
     void dialogShowsThePageAndClosesWithEscape()

@@ -63,6 +63,91 @@ private slots:
         QVERIFY(!plot.yAxis->tickVectorLabels().first().endsWith(" мкм"));
     }
 
+    void longLabelsGetFewerTicks_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("µm, narrow") << 400 << 11000.0 << " мкм";
+        QTest::newRow("µm, wide") << 1400 << 11000.0 << " мкм";
+        QTest::newRow("nm") << 600 << 4.4e6 << " нм";
+        QTest::newRow("mm") << 300 << 4.4 << " мм";
+    }
+    void longLabelsGetFewerTicks()
+    {
+        QFETCH(int, width);
+        QFETCH(double, upper);
+        QFETCH(QString, suffix);
+        Plot plot;
+        AxisTicker::of(plot.xAxis)->setLabelSuffix(suffix);
+        plot.xAxis->setNumberFormat("f");
+        plot.xAxis->setNumberPrecision(3);
+        plot.xAxis->setRange(-0.05 * upper, upper);
+        PlotTestSupport::layOut(&plot, width, 300);
+
+        // Adjacent labels, centred on their ticks, keep a blank's width apart.
+        const QFontMetrics metrics(plot.xAxis->tickLabelFont());
+        const QVector<double> ticks = plot.xAxis->tickVector();
+        const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        for (int i = 1; i < ticks.size(); ++i) {
+            const double apart = plot.xAxis->coordToPixel(ticks[i]) - plot.xAxis->coordToPixel(ticks[i - 1]);
+            const double halves = (metrics.boundingRect(labels[i - 1]).width()
+                                   + metrics.boundingRect(labels[i]).width()) / 2.0;
+            QVERIFY2(apart - halves >= metrics.horizontalAdvance(QLatin1Char(' ')),
+                     qPrintable(labels[i - 1] + " / " + labels[i]));
+        }
+        // Where there is room, as many as the library would make.
+        QCPAxisTicker library;
+        QVector<double> libraryTicks;
+        library.generate(plot.xAxis->range(), QLocale::c(), 'f', 3, libraryTicks, nullptr, nullptr);
+        QVERIFY(ticks.size() <= libraryTicks.size());
+        if (width >= 1400)
+            QCOMPARE(ticks, libraryTicks);
+        // Asked for again, not cut down for good.
+        QCOMPARE(plot.xAxis->ticker()->tickCount(), library.tickCount());
+    }
+
+    void resizedPlotIsTickedForItsNewSize()
+    {
+        auto ticksAt = [](Plot &plot) { return plot.xAxis->tickVector(); };
+        auto setUp = [](Plot &plot) {
+            AxisTicker::of(plot.xAxis)->setLabelSuffix(" мкм");
+            plot.xAxis->setNumberFormat("f");
+            plot.xAxis->setNumberPrecision(3);
+            plot.xAxis->setRange(0, 12000);
+        };
+        Plot fresh;
+        setUp(fresh);
+        PlotTestSupport::layOut(&fresh, 450, 300);
+
+        // Shrunk from a wide one: the one replot of the resize ticks for the new width.
+        Plot shrunk;
+        setUp(shrunk);
+        shrunk.resize(1400, 300);
+        shrunk.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shrunk));
+        shrunk.replot();
+        QVERIFY(ticksAt(shrunk).size() > ticksAt(fresh).size());
+        shrunk.resize(450, 300);
+        QCOMPARE(shrunk.axisRect()->width(), fresh.axisRect()->width());
+        QCOMPARE(ticksAt(shrunk), ticksAt(fresh));
+    }
+
+    void unlabelledAxisSharingTheTickerTicksAlike()
+    {
+        Plot plot;
+        plot.axisRect()->setupFullAxesBox(true);
+        plot.xAxis2->setTicker(plot.xAxis->ticker());
+        AxisTicker::of(plot.xAxis)->setLabelSuffix(" мкм");
+        plot.xAxis->setNumberFormat("f");
+        plot.xAxis->setNumberPrecision(3);
+        plot.xAxis->setRange(0, 12000);
+        PlotTestSupport::layOut(&plot, 450, 300);
+        QVERIFY(plot.xAxis2->tickVector().size() >= 2);
+        QCOMPARE(plot.xAxis2->tickVector(), plot.xAxis->tickVector());
+    }
+
     void ofReplacesOnlyPlainTickers()
     {
         Plot plot;

@@ -1,30 +1,13 @@
+#include "FileManagerStandIn.h"
 #include "FileRevealer.h"
 #include "TraceListTestSupport.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDesktopServices>
-#include <QProcess>
 #include <QUrl>
 
 using namespace TraceListTestSupport;
 using namespace ModalAnswer;
-
-// Stands in for the desktop's file manager on a private bus, keeping what it is asked.
-class FakeFileManager : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
-public:
-    QList<QStringList> shown;
-
-public slots:
-    void ShowItems(const QStringList &uris, const QString &)
-    {
-        shown << uris;
-    }
-};
 
 // Keeps the URLs handed to the desktop's handler for files.
 class UrlCatcher : public QObject
@@ -55,9 +38,7 @@ private slots:
 private:
     bool waitForSomething();
 
-    QProcess daemon;
-    QString address;
-    FakeFileManager fake;
+    FileManagerStandIn fake;
     UrlCatcher catcher;
     QTemporaryDir dir;
     QString oddFile;
@@ -66,19 +47,7 @@ private:
 void TestFileRevealer::initTestCase()
 {
     // A bus of our own, so no real file manager is ever asked.
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon.waitForStarted(5000), "dbus-daemon (package dbus) is needed");
-    QVERIFY(daemon.waitForReadyRead(5000));
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-
-    QDBusConnection serving = QDBusConnection::connectToBus(address, QStringLiteral("fake-file-manager"));
-    QVERIFY(serving.isConnected());
-    QVERIFY(serving.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fake,
-                                   QDBusConnection::ExportAllSlots));
-    QVERIFY(serving.registerService(FileRevealer::fileManagerService()));
+    QVERIFY(fake.start());
 
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     oddFile = dir.filePath(QStringLiteral("a\"; touch x; \".txt"));
@@ -94,9 +63,6 @@ void TestFileRevealer::init()
 void TestFileRevealer::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
-    daemon.kill();
-    daemon.waitForFinished(3000);
 }
 
 bool TestFileRevealer::waitForSomething()
@@ -131,13 +97,12 @@ void TestFileRevealer::withoutABusTheFolderIsOpened()
 
 void TestFileRevealer::withoutAFileManagerTheFolderIsOpened()
 {
-    QDBusConnection serving(QStringLiteral("fake-file-manager"));
-    QVERIFY(serving.unregisterService(FileRevealer::fileManagerService()));
+    QVERIFY(fake.setServing(false));
     FileRevealer().reveal(oddFile);
     QVERIFY(waitForSomething());
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
     QVERIFY(fake.shown.isEmpty());
-    QVERIFY(serving.registerService(FileRevealer::fileManagerService()));
+    QVERIFY(fake.setServing(true));
 }
 
 void TestFileRevealer::missingFileHandsNothing()

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -41,6 +42,8 @@ private slots:
     void traceLengthFollowsTheAxisUnit();
     void unlistedCutoffLeavesTheFilterUnset();
     void contourTraceKeepsThePreviousPanel();
+    void panelLeavesWithItsTrace_data();
+    void panelLeavesWithItsTrace();
     void parameterRowsFollowTheDisplayedList();
     void filterOfAnAdditionalTraceRewritesTheWholeFile();
     void removingAMainTraceDeletesItsChildrenFirst();
@@ -250,6 +253,113 @@ void TestTraceList::contourTraceKeepsThePreviousPanel()
     QCOMPARE(recalc.count(), 0);
     QCOMPARE(profile->filter, filterCutoffs[1]);
     QVERIFY(!QFile::exists(profile->filePath()));
+}
+
+void TestTraceList::panelLeavesWithItsTrace_data()
+{
+    // The list as "P<mm>" (a profile trace of that length), "C" (a contour trace) and
+    // "+<mm>" (an additional trace of the main trace before it); the trace deleted by its
+    // position in that list; what the panel then shows ("" for nothing).
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("contour below") << "P4 C" << 0 << 1 << "";
+    QTest::newRow("contour above") << "C P4" << 1 << 0 << "";
+    QTest::newRow("profile below") << "P4 P5 C" << 0 << 1 << "5 мм";
+    QTest::newRow("additional of a main trace") << "P4 +3 C" << 1 << 0 << "4 мм";
+    QTest::newRow("main trace with an additional") << "C P4 +3" << 1 << 0 << "";
+}
+
+void TestTraceList::panelLeavesWithItsTrace()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, deleted);
+    QFETCH(int, current);
+    QFETCH(QString, panel);
+
+    QList<AbstractTrace *> made;
+    for (const QString &token : layout.split(' ')) {
+        const double mm = token.mid(1).toDouble();
+        if (token == "C") {
+            made << contourTrace(dir.filePath(QString("c%1.txt").arg(made.size())));
+            list->addMainTrace(made.last());
+        } else if (token.startsWith('P')) {
+            made << profileTrace(1000 * mm, dir.filePath(QString("p%1.txt").arg(made.size())));
+            list->addMainTrace(made.last());
+        } else {
+            auto *extra = additionalTrace(1000 * mm);
+            made << extra;
+            list->addAdditionalTrace(extra, false);
+        }
+    }
+    // Current trace and panel as the user sees them: the panel tells a trace by its length.
+    auto *combo = list->findChild<QComboBox *>("filterComboBox");
+    auto *length = list->findChild<QLabel *>("traceLengthValueLabel");
+    auto shownPanel = [&] { return combo->isVisibleTo(list.get()) ? length->text() : QString(); };
+
+    QTreeWidget *tree = tracesTree(list.get());
+    list->resize(500, 300);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    tree->expandAll();
+    auto itemOf = [&](AbstractTrace *trace) {
+        QList<QTreeWidgetItem *> all;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            all << tree->topLevelItem(i);
+            for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+                all << tree->topLevelItem(i)->child(c);
+        }
+        for (QTreeWidgetItem *item : all) {
+            if (TraceList::traceIdOfItem(item) == trace->id)
+                return item;
+        }
+        return static_cast<QTreeWidgetItem *>(nullptr);
+    };
+    auto click = [&](AbstractTrace *trace, Qt::MouseButton button) {
+        const QPoint at = tree->visualItemRect(itemOf(trace)).center();
+        if (button == Qt::LeftButton)
+            QTest::mouseClick(tree->viewport(), button, {}, at);
+        else // through the window, which turns a right press into the context menu
+            QTest::mouseClick(list->windowHandle(), button, {}, tree->viewport()->mapTo(list.get(), at));
+    };
+
+    click(made.at(deleted), Qt::LeftButton);
+    QCOMPARE(list->currentTrace, made.at(deleted));
+    QCOMPARE(shownPanel(), QLocale::c().toString(made.at(deleted)->traceLength() / 1000) + " мм");
+
+    // "Удалить трассу" from the menu of the trace to delete, clicked in the menu.
+    AbstractTrace *doomed = made.at(deleted);
+    const int doomedId = doomed->id;
+    QSignalSpy gone(list.get(), &TraceList::traceDeleted);
+    bool chosen = false;
+    QPointer<QTimer> wait = ModalAnswer::whenShown([] { return QApplication::activePopupWidget(); },
+        [&chosen](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("Удалить трассу")) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+    click(doomed, Qt::RightButton);
+    delete wait;
+    QVERIFY(chosen);
+    QVERIFY(!list->traces.contains(doomedId));
+    QVERIFY(!gone.isEmpty());
+
+    AbstractTrace *now = current < 0 ? nullptr : made.at(current);
+    QCOMPARE(list->currentTrace, now);
+    QCOMPARE(shownPanel(), panel);
+    // Clicking the trace that is now current leaves it so.
+    if (now) {
+        click(now, Qt::LeftButton);
+        QCOMPARE(list->currentTrace, now);
+        QCOMPARE(shownPanel(), panel);
+    }
 }
 
 void TestTraceList::parameterRowsFollowTheDisplayedList()
