@@ -303,6 +303,88 @@ private slots:
         }
     }
 
+    // Taking the points back by the drawing's move lands where moving the drawing does,
+    // pass for pass, with another drawing fixed beside it.
+    void movingThePointsLandsWhereMovingTheDrawingDoes_data()
+    {
+        QTest::addColumn<double>("k");
+        QTest::addColumn<bool>("withFixed");
+        QTest::newRow("mm") << 1.0 << false;
+        QTest::newRow("µm, a fixed drawing beside") << 1000.0 << true;
+        QTest::newRow("nm") << 1e6 << false;
+    }
+    void movingThePointsLandsWhereMovingTheDrawingDoes()
+    {
+        QFETCH(double, k);
+        QFETCH(bool, withFixed);
+        const QPointF origin = QPointF(4.5, 0.5) * k;
+        QVector<QPointF> off;
+        for (const QPointF &p : outline(k))
+            off << turned(p, origin, 2 * pi / 180) + QPointF(0.3, -0.2) * k;
+        DrawingGeometry fixed;
+        if (withFixed)
+            fixed.addLine(QPointF(6, 1.5) * k, QPointF(9, 1.5) * k);
+
+        GeometryTarget moving;
+        moving.points = landFlankLand(k);
+        moving.origin = origin + QPointF(0.3, -0.2) * k;
+        moving.drawing = polyline(off);
+        moving.drawing.add(fixed);
+        // The fixed line must stay: only the drawing's own pieces move.
+        struct Split : DrawingFit::Target
+        {
+            GeometryTarget *whole;
+            DrawingGeometry fixed;
+            DrawingGeometry drawing;
+            void moveBy(double dx, double dy) override
+            {
+                drawing.moveBy(dx, dy);
+                whole->origin += QPointF(dx, dy);
+            }
+            void rotateBy(double angle) override { drawing.rotateBy(angle, whole->origin); }
+            double cost() override
+            {
+                DrawingGeometry all = drawing;
+                all.add(fixed);
+                return all.totalDistance(whole->points);
+            }
+        } split;
+        split.whole = &moving;
+        split.fixed = fixed;
+        split.drawing = polyline(off);
+        DrawingFit byDrawing(split, k);
+        byDrawing.fitDrawing();
+
+        // The points shared with the other search's: weighed on several threads, they stay
+        // shared.
+        PlacedDrawing placed(polyline(off), origin + QPointF(0.3, -0.2) * k, 0.25, fixed, moving.points);
+        DrawingFit byPoints(placed, k);
+        byPoints.fitDrawing();
+
+        QCOMPARE(byPoints.passes(), byDrawing.passes());
+        QVERIFY(std::hypot(placed.origin().x() - moving.origin.x(), placed.origin().y() - moving.origin.y()) < 1e-9 * k);
+        // The drawing as the points saw it: moved with the origin and turned about it.
+        DrawingGeometry landed = polyline(off);
+        landed.moveBy(placed.origin().x() - (origin.x() + 0.3 * k), placed.origin().y() - (origin.y() - 0.2 * k));
+        landed.rotateBy(placed.angle() - 0.25, placed.origin());
+        const QVector<QPointF> a = landed.vertices();
+        const QVector<QPointF> b = split.drawing.vertices();
+        for (int i = 0; i < a.size(); ++i)
+            QVERIFY2(std::hypot(a[i].x() - b[i].x(), a[i].y() - b[i].y()) < 1e-9 * k, qPrintable(QString::number(i)));
+        QVERIFY(std::abs(placed.cost() - split.cost()) <= 1e-9 * std::max(1.0, split.cost()));
+    }
+
+    void stopRequestMakesTheCostUnknown()
+    {
+        PlacedDrawing placed(polyline(outline(1)), QPointF(4.5, 0.5), 0, DrawingGeometry(), landFlankLand(1));
+        QVERIFY(std::isfinite(placed.cost()));
+        placed.stopRequested = [] { return true; };
+        QVERIFY(std::isnan(placed.cost()));
+        DrawingFit fit(placed, 1);
+        fit.fitDrawing();
+        QCOMPARE(fit.passes(), 1);
+    }
+
     void matchingDrawingStays()
     {
         GeometryTarget target;
