@@ -35,6 +35,14 @@ double unitFactor()
     }
 }
 
+// The searches' own threads: the global pool may be taken by a recording's reader for as
+// long as the recording lasts.
+QThreadPool &searchPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // Where the search has the drawing: its shape's origin and angle.
 struct Placement
 {
@@ -74,7 +82,8 @@ ComparePlaneDXF::ComparePlaneDXF(QWidget *parentWidget, Plot *plot)
 
 ComparePlaneDXF::~ComparePlaneDXF()
 {
-    // A search still running stops at its next look and touches nothing of ours.
+    // A search still running stops at its next look (a few points away) and is waited
+    // for: no worker outlives its tool, nor the application.
     if (stopSearch)
         stopSearch();
     if (searchLoop)
@@ -180,11 +189,14 @@ bool ComparePlaneDXF::fitDrawing()
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     connect(shape, &QObject::destroyed, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
-    stopSearch = [future]() mutable { future.cancel(); };
+    stopSearch = [future]() mutable {
+        future.cancel();
+        future.waitForFinished();
+    };
     searchLoop = &loop;
 
     const double k = unitFactor();
-    QThreadPool::globalInstance()->start([promise, target, k]() mutable {
+    searchPool().start([promise, target, k]() mutable {
         target->stopRequested = [&promise] { return promise.isCanceled(); };
         DrawingFit fit(*target, k);
         int pass = 0;
@@ -202,12 +214,13 @@ bool ComparePlaneDXF::fitDrawing()
     if (!self)
         return false;
     searchLoop.clear();
-    stopSearch = nullptr;
     // The drawing went, or the application is quitting.
     if (!shape || !future.isFinished() || future.isCanceled()) {
-        future.cancel();
+        stopSearch();
+        stopSearch = nullptr;
         return false;
     }
+    stopSearch = nullptr;
     const Placement last = future.resultAt(future.resultCount() - 1);
     place(last.origin, last.angle);
     return true;

@@ -56,7 +56,8 @@ private:
     QPointer<CompositeShape> shape;
     QPointer<QMessageBox> searchBox;
     QVector<QPointF> profile;
-    // While the search runs on its worker: the loop that waits for it, and its stop.
+    // While the search runs on its worker: the loop that waits for it, and its stop, which
+    // returns once the worker has ended.
     QPointer<QEventLoop> searchLoop;
     std::function<void()> stopSearch;
 };
