@@ -5,14 +5,29 @@
 // 20 points) and deleting, against reading the same file without drawing. For the choice
 // of one plot item per drawing, the same lines as one plot item each: creating them on
 // their layer, replotting, moving all and replotting, removing them.
+//
+// Large drawings against long traces: a part's outline drawn as 10^3, 10^4 and 10^5
+// pieces (half the outline, half hatching inside the part), left 0.3 mm and 2 degrees off
+// its trace of 10^3 or 10^5 points. The fit as accepting runs it (the points taken back
+// through the drawing's index, weighed on the thread pool) against the full scan that
+// moved the drawing and weighed every point against every piece; the deviation graph of
+// the whole trace from the fitted drawing (ErrorPlane's recalculate, after the drawing
+// moved and again as the base line follows the mouse) against the scan; and accepting
+// through the contour window, with the longest time its event loop was held up. Where
+// the scan would take minutes it is timed on one cost call (fit) or on every k-th point
+// (graph) and scaled up, which the report marks with ~.
+#include "AdaptiveCurve.h"
 #include "BenchSupport.h"
 #include "ComparePlaneDXF.h"
 #include "CompositeShape.h"
 #include "ContourAnalysisWidget.h"
 #include "ContourTrace.h"
+#include "DrawingFit.h"
 #include "DrawingGeometry.h"
 #include "DrawingItem.h"
+#include "DrawingShapes.h"
 #include "DxfReader.h"
+#include "ErrorPlane.h"
 #include "MeasurementsManager.h"
 #include "Plot.h"
 #include "Settings.h"
@@ -416,6 +431,423 @@ void BM_ItemPerLine(benchmark::State &state)
     }
 }
 
+// ---- Large drawings against long traces ----
+
+const int partSizes[] = {1000, 10000, 100000};
+const int traceSizes[] = {1000, 100000};
+
+double outlineZ(double x)
+{
+    return 0.5 + 0.2 * std::sin(3 * x) + 0.05 * std::sin(11 * x);
+}
+
+// The trace of the part, 10 mm long, in mm.
+QVector<QPointF> partTrace(int points)
+{
+    QVector<QPointF> result;
+    result.reserve(points);
+    for (int i = 0; i < points; ++i) {
+        const double x = 10.0 * i / (points - 1);
+        result << QPointF(x, outlineZ(x));
+    }
+    return result;
+}
+
+// The part's drawing in mm: the outline as n/2 segments and n/2 hatching strokes 0.3 to
+// 0.8 mm inside the part; unless fitted, as the user leaves it before accepting, 0.3 mm
+// right, 0.2 mm down and 2 degrees turned about (5, 0.5).
+QVector<QLineF> partDrawing(int n, bool fitted = false)
+{
+    const int outline = n / 2;
+    const int strokes = n - outline;
+    const double turn = 2 * 3.14159265358979323846 / 180;
+    const auto off = [turn, fitted](QPointF p) {
+        if (fitted)
+            return p;
+        const QPointF r = p - QPointF(5, 0.5);
+        return QPointF(5, 0.5) + QPointF(r.x() * std::cos(turn) - r.y() * std::sin(turn),
+                                         r.x() * std::sin(turn) + r.y() * std::cos(turn))
+            + QPointF(0.3, -0.2);
+    };
+    QVector<QLineF> lines;
+    lines.reserve(n);
+    for (int i = 0; i < outline; ++i) {
+        const double x0 = 10.0 * i / outline;
+        const double x1 = 10.0 * (i + 1) / outline;
+        lines << QLineF(off({x0, outlineZ(x0)}), off({x1, outlineZ(x1)}));
+    }
+    for (int j = 0; j < strokes; ++j) {
+        const double x = 10.0 * (j + 0.5) / strokes;
+        const double y = outlineZ(x) - 0.3 - 0.5 * ((j * 7919) % 1000) / 1000.0;
+        lines << QLineF(off({x, y}), off({x + 0.03, y + 0.03}));
+    }
+    return lines;
+}
+
+DrawingGeometry geometryOf(const QVector<QLineF> &lines)
+{
+    DrawingGeometry g;
+    for (const QLineF &l : lines)
+        g.addLine(l.p1(), l.p2());
+    return g;
+}
+
+std::string partName(const char *what, int n, int points)
+{
+    return std::string(what) + "/" + std::to_string(n) + "/" + std::to_string(points);
+}
+
+// The fit as it was: the drawing itself moved at every trial and gathered again for every
+// cost, every point weighed against every piece.
+struct ScanTarget : DrawingFit::Target
+{
+    DrawingGeometry drawing;
+    QPointF origin;
+    QVector<QPointF> points;
+    void moveBy(double dx, double dy) override
+    {
+        drawing.moveBy(dx, dy);
+        origin += QPointF(dx, dy);
+    }
+    void rotateBy(double angle) override { drawing.rotateBy(angle, origin); }
+    double cost() override
+    {
+        DrawingGeometry gathered;
+        gathered.add(drawing);
+        double sum = 0;
+        for (const QPointF &p : qAsConst(points))
+            sum += gathered.scannedSquaredDistance(p.x(), p.y());
+        return sum;
+    }
+};
+
+// Counts the search's calls to the cost.
+struct CountingTarget : DrawingFit::Target
+{
+    DrawingFit::Target *target = nullptr;
+    int costs = 0;
+    void moveBy(double dx, double dy) override { target->moveBy(dx, dy); }
+    void rotateBy(double angle) override { target->rotateBy(angle); }
+    double cost() override
+    {
+        ++costs;
+        return target->cost();
+    }
+};
+
+// Cost calls of the whole search and where it left the origin, by drawing and trace.
+std::map<std::string, int> fitCosts;
+std::map<std::string, QPointF> fitOrigins;
+
+// Arguments: pieces, points, 0 the scan as it was, 1 through the index.
+void BM_Fit(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int points = int(state.range(1));
+    const bool indexed = state.range(2) == 1;
+    const QVector<QPointF> trace = partTrace(points);
+    const QVector<QLineF> lines = partDrawing(n);
+    const QPointF origin(5.3, 0.3);
+    // The scan's whole search only where it ends within seconds; else one cost call, which
+    // the report scales by the search's calls.
+    const bool wholeScan = double(n) * points <= 1e7;
+    for (auto _ : state) {
+        if (indexed) {
+            PlacedDrawing placed(geometryOf(lines), origin, 0, DrawingGeometry(), trace);
+            CountingTarget counting;
+            counting.target = &placed;
+            DrawingFit fit(counting, 1);
+            fit.fitDrawing();
+            fitCosts[partName("index", n, points)] = counting.costs;
+            fitOrigins[partName("index", n, points)] = placed.origin();
+        } else {
+            ScanTarget scan;
+            scan.drawing = geometryOf(lines);
+            scan.origin = origin;
+            scan.points = trace;
+            if (wholeScan) {
+                CountingTarget counting;
+                counting.target = &scan;
+                DrawingFit fit(counting, 1);
+                fit.fitDrawing();
+                fitCosts[partName("scan", n, points)] = counting.costs;
+                fitOrigins[partName("scan", n, points)] = scan.origin;
+            } else {
+                benchmark::DoNotOptimize(scan.cost());
+                fitCosts[partName("scan", n, points)] = 0;
+            }
+        }
+    }
+}
+
+void BM_IndexBuild(benchmark::State &state)
+{
+    const DrawingGeometry drawing = geometryOf(partDrawing(int(state.range(0))));
+    for (auto _ : state) {
+        DrawingGeometry copy;
+        copy.add(drawing);
+        copy.prepare();
+    }
+}
+
+// The deviation graph of the whole trace on a plot in mm with the drawing fitted.
+struct DeviationScene
+{
+    DeviationScene(int n, int points)
+    {
+        Settings::instance().axis_unit = 0;
+        plot.resize(1600, 900);
+        QVector<double> x, z;
+        for (const QPointF &p : partTrace(points)) {
+            x << p.x();
+            z << p.y();
+        }
+        curve = new AdaptiveCurve(plot.xAxis, plot.yAxis);
+        curve->setData(x, z);
+        plot.rescaleAxes();
+        auto *drawing = new DrawingItem(&plot);
+        QVector<DrawingItem::Piece> pieces;
+        for (const QLineF &l : partDrawing(n, true)) {
+            DrawingItem::Piece piece;
+            piece.p1 = l.p1();
+            piece.p2 = l.p2();
+            pieces << piece;
+        }
+        drawing->setPieces(pieces);
+        shape = new CompositeShape(&plot);
+        shape->addItems({drawing});
+        addDrawingShape(&plot, shape);
+        tool = new ErrorPlane(&plot);
+        tool->setSegment(0, points, curve);
+    }
+    ~DeviationScene()
+    {
+        delete tool;
+        removeDrawingShape(&plot, shape);
+        delete shape;
+    }
+    Plot plot;
+    AdaptiveCurve *curve = nullptr;
+    CompositeShape *shape = nullptr;
+    ErrorPlane *tool = nullptr;
+};
+
+// Every k-th point of the graph the scan weighed, where it would take minutes.
+std::map<std::string, int> scanStrides;
+
+// Arguments: pieces, points, 0 the scan as it was, 1 after the drawing moved, 2 again
+// with the drawing where it was (the base line following the mouse).
+void BM_Deviation(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int points = int(state.range(1));
+    const int kind = int(state.range(2));
+    DeviationScene scene(n, points);
+    scene.tool->recalculate();
+    if (!scene.tool->hasResult()) {
+        state.SkipWithError("no deviation");
+        return;
+    }
+    const int stride = std::max(1, int(double(n) * points / 2e8));
+    if (kind == 0)
+        scanStrides[partName("scan", n, points)] = stride;
+    double step = 1e-6;
+    for (auto _ : state) {
+        if (kind == 0) {
+            // The graph as it was made: the pieces gathered, each point against each.
+            const DrawingGeometry drawing = drawingGeometry(&scene.plot);
+            const auto data = scene.curve->data();
+            double sum = 0;
+            for (int i = 0; i < points; i += stride) {
+                const QCPCurveData &p = *(data->constBegin() + i);
+                sum += std::sqrt(drawing.scannedSquaredDistance(p.key, p.value));
+            }
+            benchmark::DoNotOptimize(sum);
+        } else {
+            if (kind == 1) {
+                state.PauseTiming();
+                scene.shape->moveBy(step, 0);
+                step = -step;
+                state.ResumeTiming();
+            }
+            scene.tool->recalculate();
+        }
+    }
+}
+
+// Accepting in the contour window: the click on the accept button until the drawing is
+// fitted, and the longest the window's event loop went without a turn meanwhile.
+std::map<std::string, double> acceptBlocks;
+
+QByteArray partDxf(int n)
+{
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    for (const QLineF &l : partDrawing(n))
+        text += dxfLine(l.x1(), l.y1(), l.x2(), l.y2());
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::map<int, QString> partFiles;
+
+// Gaps between the turns of the event loop (a 1 ms timer), the longest kept.
+class LoopTurns
+{
+public:
+    LoopTurns()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = std::max(longest, gap.nsecsElapsed() * 1e-6);
+            gap.restart();
+            ++turns;
+        });
+        gap.start();
+        timer.start();
+    }
+    // Runs the loop until the timer has run once more, so a block just ended counts.
+    void nextTurn()
+    {
+        const qint64 seen = turns;
+        while (turns == seen)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    double longest = 0;
+    qint64 turns = 0;
+
+private:
+    QTimer timer;
+    QElapsedTimer gap;
+};
+
+void BM_WindowAccept(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int points = int(state.range(1));
+    Settings::instance().axis_unit = 0;
+    ContourAnalysisWidget window;
+    window.resize(1600, 1000);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    QVector<double> x, z;
+    for (const QPointF &p : partTrace(points)) {
+        x << 1000 * p.x();
+        z << 1000 * p.y();
+    }
+    auto *trace = new ContourTrace(CONTOUR);
+    trace->clearPostProcessors();
+    trace->setRawData({x, z});
+    trace->recalculate();
+    window.setTraces({trace});
+    delete trace;
+    auto *action = window.findChild<QAction *>(QStringLiteral("actionDXF"));
+    auto *importButton = window.findChild<QPushButton *>(QStringLiteral("pushButtonDXFPlane"));
+    auto *plot = window.findChild<Plot *>(QStringLiteral("plot"));
+    QCoreApplication::processEvents();
+    double longest = 0;
+    for (auto _ : state) {
+        if (!action->isChecked())
+            action->trigger();
+        QElapsedTimer clock;
+        answerFileDialog(partFiles[n], &clock);
+        importButton->click();
+        auto *tool = qobject_cast<ComparePlaneDXF *>(window.measurementsManager->current());
+        if (!tool || !tool->drawing()) {
+            state.SkipWithError("the drawing was not loaded");
+            break;
+        }
+        plot->replot();
+        QCoreApplication::processEvents();
+        QCPItemPixmap *button = tool->drawing()->acceptButton();
+        const QPoint accept = ((button->topLeft->pixelPosition() + button->bottomRight->pixelPosition()) / 2).toPoint();
+        LoopTurns turns;
+        turns.nextTurn();
+        turns.longest = 0;
+        clock.start();
+        QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, accept);
+        const double accepted = elapsedMs(clock);
+        turns.nextTurn();
+        longest = std::max(longest, turns.longest);
+        if (!tool->isFinished()) {
+            state.SkipWithError("the drawing was not accepted");
+            break;
+        }
+        state.SetIterationTime(accepted * 1e-3);
+        window.deleteMeasurement(tool->id());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    acceptBlocks[partName("window", n, points)] = longest;
+    state.counters["longest_block_ms"] = longest;
+}
+
+void partArguments(benchmark::internal::Benchmark *b, int kinds)
+{
+    for (int n : partSizes)
+        for (int points : traceSizes)
+            for (int kind = 0; kind < kinds; ++kind)
+                b->Args({n, points, kind});
+}
+BENCHMARK(BM_IndexBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fit)
+    ->Apply([](benchmark::internal::Benchmark *b) { partArguments(b, 2); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Deviation)
+    ->Apply([](benchmark::internal::Benchmark *b) { partArguments(b, 3); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WindowAccept)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        for (int n : partSizes)
+            for (int points : traceSizes)
+                b->Args({n, points});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+
+void printPartFigures(const BenchSupport::TimesReporter &reporter)
+{
+    std::printf("\nlarge drawings (ms; ~ scaled up from part of the scan)\n");
+    for (int n : partSizes) {
+        for (int points : traceSizes) {
+            const std::string args = std::to_string(n) + "/" + std::to_string(points);
+            const double scanCost = reporter.time("BM_Fit/" + args + "/0/iterations:1/real_time");
+            const double indexFit = reporter.time("BM_Fit/" + args + "/1/iterations:1/real_time");
+            const int calls = fitCosts[partName("index", n, points)];
+            const bool scanWhole = fitCosts[partName("scan", n, points)] > 0;
+            const double scanFit = scanWhole ? scanCost : scanCost * calls;
+            const QPointF a = fitOrigins[partName("index", n, points)];
+            const QPointF b = fitOrigins[partName("scan", n, points)];
+            const int stride = scanStrides[partName("scan", n, points)];
+            const double scanGraph = reporter.time("BM_Deviation/" + args + "/0/real_time") * stride;
+            const double movedGraph = reporter.time("BM_Deviation/" + args + "/1/real_time");
+            const double againGraph = reporter.time("BM_Deviation/" + args + "/2/real_time");
+            const double window = reporter.time("BM_WindowAccept/" + args + "/iterations:2/manual_time");
+            if (indexFit == 0 && movedGraph == 0 && window == 0)
+                continue;
+            const QString same = scanWhole && indexFit > 0
+                ? QStringLiteral(", origins %1 mm apart").arg(std::hypot(a.x() - b.x(), a.y() - b.y()), 0, 'g', 2)
+                : QString();
+            std::printf("%6d pieces %6d points: fit scan %s%9.0f index %8.1f (%6.0fx, %d costs%s)\n"
+                        "%29s graph scan %s%8.1f index after a move %7.2f, again %7.2f (%6.0fx)\n"
+                        "%29s window accept %8.1f, longest block %6.1f\n",
+                        n, points, scanWhole ? " " : "~", scanFit, indexFit, indexFit > 0 ? scanFit / indexFit : 0.0,
+                        calls, qPrintable(same), "", stride > 1 ? "~" : " ", scanGraph, movedGraph, againGraph,
+                        movedGraph > 0 ? scanGraph / movedGraph : 0.0, "", window,
+                        acceptBlocks[partName("window", n, points)]);
+        }
+    }
+    for (int n : partSizes)
+        std::printf("index of %6d pieces built in %.2f ms\n", n,
+                    reporter.time("BM_IndexBuild/" + std::to_string(n) + "/real_time"));
+}
+
 void windowArguments(benchmark::internal::Benchmark *b)
 {
     for (int kind : {0, 1})
@@ -489,6 +921,10 @@ int main(int argc, char **argv)
             windowDrawings[{kind, n}] = path;
         }
     }
+    for (int n : partSizes) {
+        partFiles[n] = home.filePath(QStringLiteral("part_%1.dxf").arg(n));
+        writeFile(partFiles[n], partDxf(n));
+    }
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
     const double total = reporter.time("BM_TotalDistance/real_time");
@@ -500,5 +936,6 @@ int main(int argc, char **argv)
     if (load > 0 && lines > 0)
         std::printf("load / readLine: %.2f\n", load / lines);
     printWindowFigures(reporter);
+    printPartFigures(reporter);
     return result;
 }

@@ -9,10 +9,16 @@
 #include "ShapeManipulator.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -29,20 +35,22 @@ double unitFactor()
     }
 }
 
-} // namespace
-
-// The shape as the search moves it, weighed against the first trace.
-class ShapeTarget : public DrawingFit::Target
+// The searches' own threads: the global pool may be taken by a recording's reader for as
+// long as the recording lasts.
+QThreadPool &searchPool()
 {
-public:
-    explicit ShapeTarget(ComparePlaneDXF *tool) : m_tool(tool) {}
-    void moveBy(double dx, double dy) override { m_tool->shape->moveBy(dx, dy); }
-    void rotateBy(double angle) override { m_tool->shape->rotateBy(angle); }
-    double cost() override { return m_tool->totalDistance(); }
+    static QThreadPool pool;
+    return pool;
+}
 
-private:
-    ComparePlaneDXF *m_tool;
+// Where the search has the drawing: its shape's origin and angle.
+struct Placement
+{
+    QPointF origin;
+    double angle = 0;
 };
+
+} // namespace
 
 ComparePlaneDXF::ComparePlaneDXF(QWidget *parentWidget, Plot *plot)
     : ComparePlaneMeasurement(34, plot, QStringLiteral("Чертёж DXF"))
@@ -74,6 +82,12 @@ ComparePlaneDXF::ComparePlaneDXF(QWidget *parentWidget, Plot *plot)
 
 ComparePlaneDXF::~ComparePlaneDXF()
 {
+    // A search still running stops at its next look (a few points away) and is waited
+    // for: no worker outlives its tool, nor the application.
+    if (stopSearch)
+        stopSearch();
+    if (searchLoop)
+        searchLoop->quit();
     delete searchBox;
     if (shape)
         removeDrawingShape(plot(), shape);
@@ -105,7 +119,7 @@ QString ComparePlaneDXF::loadDrawing(DxfReader &reader, const QString &path, dou
 
 void ComparePlaneDXF::onShapeAccepted()
 {
-    if (!shape)
+    if (!shape || searchLoop)
         return;
     QPointer<ComparePlaneDXF> self(this);
     showSearchMessage();
@@ -148,19 +162,76 @@ QMessageBox *ComparePlaneDXF::showSearchMessage()
 bool ComparePlaneDXF::fitDrawing()
 {
     QPointer<ComparePlaneDXF> self(this);
-    ShapeTarget target(this);
-    DrawingFit fit(target, unitFactor());
-    fit.afterPass = [this, self] {
-        plot()->replot(QCustomPlot::rpRefreshHint);
-        QCoreApplication::processEvents();
-        // Whatever went meanwhile, the search must not touch it.
-        return !self.isNull() && !shape.isNull();
+    // The pieces are gathered here, where the items live, and weighed on a worker: however
+    // long the trace and large the drawing, the window keeps painting under the message.
+    DrawingGeometry drawing;
+    drawing.addItems(shape->items().toVector());
+    DrawingGeometry fixed;
+    for (CompositeShape *other : drawingShapes(plot()))
+        if (other != shape)
+            fixed.addItems(other->items().toVector());
+    auto target = std::make_shared<PlacedDrawing>(std::move(drawing), shape->origin(), shape->angle(),
+                                                  std::move(fixed), profile);
+
+    QFutureInterface<Placement> promise;
+    promise.reportStarted();
+    QFuture<Placement> future = promise.future();
+    QFutureWatcher<Placement> watcher;
+    QEventLoop loop;
+    // Each pass's place shown as it comes; only the latest counts.
+    connect(&watcher, &QFutureWatcherBase::resultReadyAt, this, [this, &watcher] {
+        const Placement p = watcher.future().resultAt(watcher.future().resultCount() - 1);
+        place(p.origin, p.angle);
+        // The last place is drawn as the tool finishes.
+        if (!watcher.future().isFinished())
+            plot()->replot(QCustomPlot::rpQueuedReplot);
+    });
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    connect(shape, &QObject::destroyed, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    stopSearch = [future]() mutable {
+        future.cancel();
+        future.waitForFinished();
     };
-    fit.fitDrawing();
-    return !self.isNull() && !shape.isNull();
+    searchLoop = &loop;
+
+    const double k = unitFactor();
+    searchPool().start([promise, target, k]() mutable {
+        target->stopRequested = [&promise] { return promise.isCanceled(); };
+        DrawingFit fit(*target, k);
+        int pass = 0;
+        fit.afterPass = [&] {
+            promise.reportResult(Placement{target->origin(), target->angle()}, pass++);
+            return !promise.isCanceled();
+        };
+        fit.fitDrawing();
+        promise.reportResult(Placement{target->origin(), target->angle()}, pass);
+        promise.reportFinished();
+    });
+    loop.exec();
+
+    // The tool went meanwhile: whatever it held is gone, and the search is stopped.
+    if (!self)
+        return false;
+    searchLoop.clear();
+    // The drawing went, or the application is quitting.
+    if (!shape || !future.isFinished() || future.isCanceled()) {
+        stopSearch();
+        stopSearch = nullptr;
+        return false;
+    }
+    stopSearch = nullptr;
+    const Placement last = future.resultAt(future.resultCount() - 1);
+    place(last.origin, last.angle);
+    return true;
 }
 
-double ComparePlaneDXF::totalDistance() const
+void ComparePlaneDXF::place(QPointF origin, double angle)
 {
-    return drawingGeometry(plot()).totalDistance(profile);
+    if (!shape)
+        return;
+    if (shape->origin().x() != origin.x() || shape->origin().y() != origin.y())
+        shape->moveTo(origin);
+    if (shape->angle() != angle)
+        shape->rotateTo(angle);
 }

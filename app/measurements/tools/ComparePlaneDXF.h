@@ -8,7 +8,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 class DxfReader;
+class QEventLoop;
 class QMessageBox;
 class ShapeManipulator;
 
@@ -41,9 +44,11 @@ public slots:
 
 private:
     QMessageBox *showSearchMessage();
-    // False when the tool went during the search.
+    // False when the tool or its drawing went during the search, or the search was cut
+    // short.
     bool fitDrawing();
-    double totalDistance() const;
+    // Moves and turns the drawing to where the search has it.
+    void place(QPointF origin, double angle);
 
     QPointer<QWidget> parentWidget;
     ShapeManipulator *manipulator = nullptr;
@@ -51,6 +56,8 @@ private:
     QPointer<CompositeShape> shape;
     QPointer<QMessageBox> searchBox;
     QVector<QPointF> profile;
-
-    friend class ShapeTarget;
+    // While the search runs on its worker: the loop that waits for it, and its stop, which
+    // returns once the worker has ended.
+    QPointer<QEventLoop> searchLoop;
+    std::function<void()> stopSearch;
 };

@@ -1,8 +1,13 @@
 #include "DrawingFit.h"
 
 #include <QDebug>
+#include <QtConcurrent>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
 
 DrawingFit::DrawingFit(Target &target, double unitFactor)
     : m_target(target)
@@ -83,4 +88,87 @@ void DrawingFit::fitDrawing()
         old = now;
     }
     m_passes = maxPasses;
+}
+
+PlacedDrawing::PlacedDrawing(DrawingGeometry drawing, QPointF origin, double angle, DrawingGeometry fixed,
+                             QVector<QPointF> points)
+    : m_drawing(std::move(drawing))
+    , m_fixed(std::move(fixed))
+    , m_points(std::move(points))
+    , m_nearest(size_t(m_points.size()), -1)
+    , m_startOrigin(origin)
+    , m_startAngle(angle)
+    , m_origin(origin)
+    , m_angle(angle)
+{
+}
+
+void PlacedDrawing::moveBy(double dx, double dy)
+{
+    m_origin += QPointF(dx, dy);
+}
+
+void PlacedDrawing::rotateBy(double angle)
+{
+    m_angle += angle;
+    const double turn = m_angle - m_startAngle;
+    m_cos = std::cos(turn);
+    m_sin = std::sin(turn);
+}
+
+double PlacedDrawing::squaredDistance(double x, double y, int *hint) const
+{
+    const auto moved = [&] {
+        const double rx = x - m_origin.x();
+        const double ry = y - m_origin.y();
+        return m_drawing.squaredDistance(m_startOrigin.x() + rx * m_cos + ry * m_sin,
+                                         m_startOrigin.y() - rx * m_sin + ry * m_cos, hint);
+    };
+    // The nearest piece of both: a drawing without pieces has none to offer.
+    if (m_fixed.isEmpty())
+        return moved();
+    if (m_drawing.isEmpty())
+        return m_fixed.squaredDistance(x, y);
+    return std::min(moved(), m_fixed.squaredDistance(x, y));
+}
+
+double PlacedDrawing::cost()
+{
+    constexpr int chunk = 1024;
+    const int n = m_points.size();
+    const int chunks = (n + chunk - 1) / chunk;
+    std::vector<double> distances(size_t(n), 0.0);
+    // Read through a plain pointer: the points' storage may be shared with the caller's,
+    // and a writable access from several threads would detach it on each.
+    const QPointF *points = m_points.constData();
+    int *nearest = m_nearest.data();
+    std::atomic<bool> stopped{false};
+    const auto weigh = [&](int c) {
+        if (stopped.load(std::memory_order_relaxed))
+            return;
+        if (stopRequested && stopRequested()) {
+            stopped = true;
+            return;
+        }
+        const int end = std::min(n, (c + 1) * chunk);
+        for (int i = c * chunk; i < end; ++i)
+            distances[size_t(i)] = squaredDistance(points[i].x(), points[i].y(), nearest + i);
+    };
+    // Built before the weighing shares them out.
+    m_drawing.prepare();
+    m_fixed.prepare();
+    if (chunks <= 1) {
+        for (int c = 0; c < chunks; ++c)
+            weigh(c);
+    } else {
+        std::vector<int> order(static_cast<size_t>(chunks));
+        std::iota(order.begin(), order.end(), 0);
+        QtConcurrent::blockingMap(order, [&weigh](int c) { weigh(c); });
+    }
+    if (stopped)
+        return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0;
+    for (double d : distances)
+        sum += d;
+    return sum;
 }

@@ -3,10 +3,15 @@
 #include <QPointF>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 class QCPAbstractItem;
 
 // The lines and circular arcs of placed drawings as plain numbers, for the distance of
-// profile points from them.
+// profile points from them. Distances are answered through a tree of bounding boxes built
+// on the first query after a change (or by prepare): a trace of many points against a
+// drawing of many pieces costs about points x log(pieces), not points x pieces.
 class DrawingGeometry
 {
 public:
@@ -29,12 +34,30 @@ public:
     void rotateBy(double angle, QPointF origin);
 
     // Smallest squared distance from (x, y) to any element; noDrawing without elements.
+    // The same number as scannedSquaredDistance, bit for bit.
     double squaredDistance(double x, double y) const;
+    // The same, weighing first the element *hint names (the nearest one of an earlier call
+    // for a point close by, or -1) and leaving the nearest one there: the search starts
+    // from a close bound. The number does not depend on it.
+    double squaredDistance(double x, double y, int *hint) const;
+    // The same by weighing every element in turn.
+    double scannedSquaredDistance(double x, double y) const;
     // Sum of the squared distances of the points.
     double totalDistance(const QVector<QPointF> &points) const;
+    // The squared distance of each point (xs[i], ys[i]); many points are weighed on the
+    // thread pool.
+    QVector<double> squaredDistances(const QVector<double> &xs, const QVector<double> &ys) const;
+
+    // Builds the index now rather than at the first query: needed before queries run on
+    // several threads at once, and copies made afterwards share it.
+    void prepare() const;
 
     // Every line start and end and every arc end, in order: the drawing's vertices.
     QVector<QPointF> vertices() const;
+
+    // The same elements in the same order, bit for bit.
+    bool operator==(const DrawingGeometry &other) const;
+    bool operator!=(const DrawingGeometry &other) const { return !(*this == other); }
 
 private:
     struct Line
@@ -46,8 +69,15 @@ private:
     {
         double cx, cy, radius, start, span;
     };
+    class Index;
     static Line makeLine(QPointF start, QPointF end);
+    static double squaredDistance(const Line &l, double x, double y);
+    static double squaredDistance(const Arc &a, double x, double y);
+    const Index *index() const;
+    void changed() { m_index.reset(); }
 
     QVector<Line> m_lines;
     QVector<Arc> m_arcs;
+    // Shared by copies until either changes; never changed once built.
+    mutable std::shared_ptr<const Index> m_index;
 };

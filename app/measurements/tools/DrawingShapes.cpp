@@ -17,6 +17,14 @@ QHash<const Plot *, QVector<QPointer<CompositeShape>>> &registry()
     return shapes;
 }
 
+// Each plot's drawings as last gathered, with their index: a drawing that has not moved is
+// not indexed again. Kept only while the plot has drawings.
+QHash<const Plot *, DrawingGeometry> &gathered()
+{
+    static QHash<const Plot *, DrawingGeometry> geometries;
+    return geometries;
+}
+
 } // namespace
 
 QVector<CompositeShape *> drawingShapes(const Plot *plot)
@@ -50,8 +58,10 @@ void removeDrawingShape(const Plot *plot, CompositeShape *shape)
             removed = true;
         }
     }
-    if (it->isEmpty())
+    if (it->isEmpty()) {
         registry().erase(it);
+        gathered().remove(plot);
+    }
 }
 
 DrawingGeometry drawingGeometry(const Plot *plot)
@@ -59,6 +69,16 @@ DrawingGeometry drawingGeometry(const Plot *plot)
     DrawingGeometry geometry;
     for (CompositeShape *shape : drawingShapes(plot))
         geometry.addItems(shape->items().toVector());
+    if (geometry.isEmpty()) {
+        gathered().remove(plot);
+        return geometry;
+    }
+    // Compared piece by piece, so whatever moved the pieces, the index fits them.
+    auto it = gathered().find(plot);
+    if (it != gathered().end() && *it == geometry)
+        return *it;
+    geometry.prepare();
+    gathered().insert(plot, geometry);
     return geometry;
 }
 

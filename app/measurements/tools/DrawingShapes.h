@@ -13,7 +13,8 @@ QVector<CompositeShape *> drawingShapes(const Plot *plot);
 void addDrawingShape(const Plot *plot, CompositeShape *shape);
 void removeDrawingShape(const Plot *plot, CompositeShape *shape);
 
-// The lines and arcs of every drawing on the plot, as they lie now.
+// The lines and arcs of every drawing on the plot, as they lie now, indexed (the index is
+// built again only when a piece has changed since the last call for the plot).
 DrawingGeometry drawingGeometry(const Plot *plot);
 
 // Smallest squared distance from (x, y) to an item of the plot's drawings; 1e100 without

@@ -36,16 +36,23 @@ void ErrorPlane::recalculate()
         // The drawing measured against may have been removed: its graph goes with it.
         graph()->clear();
         label()->setVisible(false);
+        mDrawing = DrawingGeometry();
+        mPoints.clear();
+        mDistances.clear();
         return setNoResult();
     }
-    const TData points = pointsOf(firstCurve(), mSpanBegin, mSpanEnd);
-    QVector<double> distances;
-    distances.reserve(points[0].size());
-    double sum = 0;
-    for (int i = 0; i < points[0].size(); ++i) {
-        const double d = std::sqrt(drawing.squaredDistance(points[0][i], points[1][i]));
-        distances.append(d);
-        sum += d;
+    TData points = pointsOf(firstCurve(), mSpanBegin, mSpanEnd);
+    if (drawing != mDrawing || points != mPoints) {
+        QVector<double> distances = drawing.squaredDistances(points[0], points[1]);
+        double sum = 0;
+        for (double &d : distances) {
+            d = std::sqrt(d);
+            sum += d;
+        }
+        mDrawing = drawing;
+        mPoints = std::move(points);
+        mDistances = std::move(distances);
+        mMean = sum / mDistances.size();
     }
-    showResult(sum / distances.size(), points[0], distances);
+    showResult(mMean, mPoints[0], mDistances);
 }

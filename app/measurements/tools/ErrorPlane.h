@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawingGeometry.h"
 #include "ErrorMeasurement.h"
 
 // Mean distance of a range from the drawings placed on its plot, with the distances as a
@@ -12,4 +13,12 @@ public:
     void recalculate() override;
     QString groupName() const override { return QStringLiteral("Отклонения от графика"); }
     void setHighlighted(bool on) override;
+
+private:
+    // What the last graph was made of and its distances: as the base line follows the
+    // mouse, the same graph is asked for again.
+    DrawingGeometry mDrawing;
+    TData mPoints;
+    QVector<double> mDistances;
+    double mMean = 0;
 };

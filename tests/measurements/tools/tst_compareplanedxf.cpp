@@ -380,6 +380,64 @@ private slots:
         QCOMPARE(w->plot.itemCount(), items);
         delete w;
     }
+
+    // The window's events go on while the search weighs its first pass: the turn of the
+    // event loop after the message is shown comes before the drawing has moved at all.
+    void windowRunsOnWhileTheSearchWeighs()
+    {
+        DrawingWindow w(1);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QPointer<ComparePlaneDXF> tool = w.open(writeDrawing(QStringLiteral("moved.dxf"), outlineDrawing({0.3, -0.2}, 2)));
+        QVERIFY(tool && tool->drawing());
+        const QVector<QPointF> start = vertices(tool->drawing(), 1);
+        bool boxShown = false;
+        bool ranBeforeTheFirstPlace = false;
+        QTimer::singleShot(0, [&] {
+            boxShown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QTimer::singleShot(0, [&] {
+                ranBeforeTheFirstPlace = tool && !tool->isFinished() && QApplication::activeModalWidget()
+                    && vertices(tool->drawing(), 1) == start;
+            });
+        });
+        w.accept(tool);
+        QVERIFY(boxShown);
+        QVERIFY(ranBeforeTheFirstPlace);
+        QVERIFY(tool && tool->isFinished());
+        QVERIFY(largestError(vertices(tool->drawing(), 1), outlineVertices()) < 0.010);
+    }
+
+    // Deleted once the search has shown a place of its own, before it ended: the tool goes
+    // at once and the search comes to nothing.
+    void goingWhileTheSearchRunsStopsIt()
+    {
+        DrawingWindow w(1);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const int items = w.plot.itemCount();
+        QPointer<ComparePlaneDXF> tool = w.open(writeDrawing(QStringLiteral("moved.dxf"), outlineDrawing({0.3, -0.2}, 2)));
+        QVERIFY(tool && tool->drawing());
+        const QVector<QPointF> start = vertices(tool->drawing(), 1);
+
+        bool deletedWhileSearching = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (!tool || vertices(tool->drawing(), 1) == start)
+                return;
+            deletedWhileSearching = !tool->isFinished() && QApplication::activeModalWidget();
+            w.deleteMeasurement(tool->id());
+        });
+        watch.start();
+        w.accept(tool);
+        watch.stop();
+        QVERIFY(deletedWhileSearching);
+        QVERIFY(!tool);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(w.window.findChildren<QMessageBox *>().isEmpty());
+        QCOMPARE(w.plot.itemCount(), items);
+        QCOMPARE(drawingShapes(&w.plot), QVector<CompositeShape *>());
+    }
 };
 
 ARDENTIX_TEST_MAIN(TestComparePlaneDxf)

@@ -176,6 +176,16 @@ private slots:
         QVERIFY(e->label()->visible());
         QVERIFY(!e->graph()->tickLabels().isEmpty());
 
+        // Moved, the drawing is measured where it lies now.
+        shape->moveBy(0, 0.02);
+        f.manager->recalculateAll();
+        double movedSum = 0;
+        for (int i = int(s.begin); i < int(s.end); ++i)
+            movedSum += distanceToDrawing(f.plot, x[i], z[i]);
+        const double movedMean = movedSum / int(s.end - s.begin);
+        QVERIFY(qAbs(movedMean - 0.07) < 0.011);
+        QVERIFY2(qAbs(none->value() - movedMean) < 1e-12, qPrintable(none->valueText()));
+
         // The drawing removed: unknown again, and its graph goes with it.
         removeDrawingShape(f.plot, shape);
         delete shape;
