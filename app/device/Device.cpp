@@ -39,6 +39,7 @@ Device::Device(DevicePort::PortLister portLister)
     connect(port, &DevicePort::parseIncomingData, this, &Device::onDataFromComPort);
     connect(port, &DevicePort::portLost, this, &Device::onPortLost);
     connect(port, &DevicePort::portOpened, this, &Device::openDevice);
+    connect(port, &DevicePort::commandWritten, this, &Device::commandSent);
 }
 
 Device::~Device()
@@ -392,14 +393,16 @@ void Device::stopTrace()
     tracing = false;
     ++m_stopSequences;
     send("CC");
-    QTimer::singleShot(stopCommandSpacing, this, [this] { sendStopStep(1); });
+    // Spaced from the writes, not the sends: a write held up on a busy machine would
+    // otherwise leave the next "CC" right behind it.
+    protocol.afterSent(stopCommandSpacing, this, [this] { sendStopStep(1); });
 }
 
 void Device::sendStopStep(int step)
 {
     send("CC");
     if (step + 1 < stopCommandRepeats) {
-        QTimer::singleShot(stopCommandSpacing, this, [this, step] { sendStopStep(step + 1); });
+        protocol.afterSent(stopCommandSpacing, this, [this, step] { sendStopStep(step + 1); });
         return;
     }
     const int storedType = Settings::instance().device_type;
@@ -508,6 +511,11 @@ void Device::runMacros(const QVector<MacroCommand> &commands)
         return;
     macrosProcessor->setCommands(commands);
     macrosProcessor->start();
+}
+
+void Device::afterSent(int ms, QObject *context, std::function<void()> next)
+{
+    protocol.afterSent(ms, context, std::move(next));
 }
 
 void Device::onCalibrationStatus(uint status)

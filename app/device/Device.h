@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 class DeviceDetector;
 class DeviceParser;
@@ -85,6 +86,9 @@ public:
     // contour-family instrument has been identified.
     void runMacros(const QList<MacroEditorCommand> &commands);
     void runMacros(const QVector<MacroCommand> &commands);
+    // Runs next ms after every command sent so far has gone to the port, while context
+    // lives: the spacing of a command sequence (DeviceProtocol::afterSent).
+    void afterSent(int ms, QObject *context, std::function<void()> next);
 
     void onCalibrationStatus(uint status);
     void onFindMinMaxStatus(uint status);
@@ -123,6 +127,9 @@ signals:
     void setUpChanged(bool setUp);
     // Relayed from the macro runner: the macro ended at a step of an unknown code.
     void macroStepUnknown(int number, int code);
+    // A command has been handed to the serial port: the moment it is sent, which is where
+    // the spacing of a command sequence is made.
+    void commandSent(const QByteArray &command);
 
 private:
     void detectDevice();

@@ -10,7 +10,10 @@
 
 #include <QSignalSpy>
 
+#include <QThread>
+
 #include <functional>
+#include <limits>
 #include <memory>
 
 using InstrumentMessages::ContourSample;
@@ -26,6 +29,7 @@ struct Rig
         opened = sim.open();
         device = std::make_unique<Device>(sim.portLister());
         identified = std::make_unique<QSignalSpy>(device.get(), &Device::newDeviceType);
+        sim.recordSendsOf(device.get());
     }
 
     bool waitIdentified() { return !identified->isEmpty() || identified->wait(5000); }
@@ -49,6 +53,30 @@ struct Rig
 QString readLog()
 {
     return QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
+}
+
+// What is wrong with a stop sequence as the device sent it (empty when nothing): four "CC"
+// 20 ms apart and then `last`. A step may come late on a busy machine, never early (1 ms
+// for the clock), and the shortest gap shows the spacing the device keeps.
+QString stopSequenceFault(const QList<SimulatedInstrument::Command> &sent, const QByteArray &last)
+{
+    QList<QByteArray> texts;
+    for (const SimulatedInstrument::Command &command : sent)
+        texts << command.bytes;
+    if (texts != QList<QByteArray>{"CC", "CC", "CC", "CC", last})
+        return QStringLiteral("sent: ") + QString::fromLatin1(texts.join(' '));
+    QStringList gaps;
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    bool early = false;
+    for (int i = 1; i < 4; ++i) {
+        const qint64 gap = sent.at(i).msecs - sent.at(i - 1).msecs;
+        gaps << QString::number(gap);
+        shortest = qMin(shortest, gap);
+        early = early || gap < 19;
+    }
+    if (early || shortest > 100)
+        return QStringLiteral("gaps in ms: ") + gaps.join(' ');
+    return {};
 }
 
 QByteArray contourPacket(int consoleHeight, int probeHeight, int x, bool withY = false, int y = 0)
@@ -380,17 +408,22 @@ void TestDevice::stopSendsFourCCThenCAOrCV_data()
 {
     QTest::addColumn<int>("storedType");
     QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<int>("busyMs"); // the program busy right after the stop was asked
 
-    QTest::newRow("contour instrument") << int(CONTOUR) << QByteArray("CA");
-    QTest::newRow("small profilometer") << int(PROFILE_MINI) << QByteArray("CA");
-    QTest::newRow("profilometer") << int(PROFILE) << QByteArray("CV");
-    QTest::newRow("additional trace") << int(ADDITIONAL_TRACE) << QByteArray("CV");
+    QTest::newRow("contour instrument") << int(CONTOUR) << QByteArray("CA") << 0;
+    QTest::newRow("small profilometer") << int(PROFILE_MINI) << QByteArray("CA") << 0;
+    QTest::newRow("profilometer") << int(PROFILE) << QByteArray("CV") << 0;
+    QTest::newRow("additional trace") << int(ADDITIONAL_TRACE) << QByteArray("CV") << 0;
+    // The first "CC" reaches the port late: the second must still follow it 20 ms later,
+    // not at once.
+    QTest::newRow("contour instrument, busy program") << int(CONTOUR) << QByteArray("CA") << 30;
 }
 
 void TestDevice::stopSendsFourCCThenCAOrCV()
 {
     QFETCH(int, storedType);
     QFETCH(QByteArray, last);
+    QFETCH(int, busyMs);
 
     Rig rig(SimulatedInstrument::ContourInstrument);
     QVERIFY(rig.waitSetUp());
@@ -399,24 +432,22 @@ void TestDevice::stopSendsFourCCThenCAOrCV()
     QVERIFY(rig.sim.waitForCommand("CS"));
     rig.sim.clearReceived();
     Settings::instance().device_type = storedType;
+    // A second stop within the sequence, once its second "CC" has gone out, adds nothing.
+    connect(rig.device.get(), &Device::commandSent, this, [&] {
+        if (rig.sim.sentCommands().size() == 2)
+            rig.device->stopTrace();
+    });
 
     const int logged = readLog().count("INFO: stopTrace\n");
     rig.device->stopTrace();
     QVERIFY(!rig.device->isTracing());
-    QTest::qWait(30);
-    rig.device->stopTrace(); // within the sequence: adds nothing
+    QThread::msleep(static_cast<unsigned long>(busyMs));
     QVERIFY(rig.sim.waitForCommand(last));
-    QTest::qWait(80);
+    // A stop that started over would have sent its "CC" before this.
     QCOMPARE(rig.commands(), (QList<QByteArray>{"CC", "CC", "CC", "CC", last}));
     QCOMPARE(readLog().count("INFO: stopTrace\n"), logged + 1);
-
-    const QList<SimulatedInstrument::Command> sent = rig.sim.commands();
-    for (int i = 1; i < 4; ++i) {
-        const qint64 gap = sent.at(i).msecs - sent.at(i - 1).msecs;
-        QVERIFY2(gap >= 10 && gap <= 100, qPrintable(QString::number(gap)));
-    }
-    const qint64 total = sent.at(4).msecs - sent.at(0).msecs;
-    QVERIFY2(total >= 50 && total <= 250, qPrintable(QString::number(total)));
+    const QString fault = stopSequenceFault(rig.sim.sentCommands(), last);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestDevice::contourStatusLine_data()

@@ -114,6 +114,7 @@ public:
         if (!sim.open())
             return false;
         panel = new DeviceControlWidget(&window, sim.portLister());
+        sim.recordSendsOf(&panel->device);
         window.layout()->addWidget(panel);
         receiver = panel->setupKeyMap();
         if (onPanelBuilt)
@@ -203,15 +204,9 @@ public:
             n += c.startsWith(prefix) ? 1 : 0;
         return n;
     }
-    // Time of the first command equal to `command` at or after index from; -1 when none.
-    qint64 timeOf(const QByteArray &command, int from = 0) const
-    {
-        const QList<SimulatedInstrument::Command> all = sim.commands();
-        for (int i = from; i < all.size(); ++i)
-            if (all.at(i).bytes == command)
-                return all.at(i).msecs;
-        return -1;
-    }
+    // Time the panel's device sent the first command equal to `command` (since the last
+    // clear); -1 when it has not.
+    qint64 timeOf(const QByteArray &command) const { return sim.sentAt(command); }
 
     void sendPacket(quint8 alarm, quint8 status = 0)
     {

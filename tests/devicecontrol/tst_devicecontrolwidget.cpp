@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -146,10 +147,14 @@ void TestDeviceControlWidget::startChainRecordsATraceOfEachInstrument()
 
     QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
     QCOMPARE(bench.recordings, 0); // the chain runs on timers
+    // The program is busy right after the click, so the speed reaches the port late: the
+    // filter must still follow it 10 ms later, not at once.
+    QThread::msleep(15);
     QVERIFY(bench.sim.waitForCommand("CS"));
 
     const QList<QByteArray> chain{speedCommand(type, 2), "PF2", lengthCommand(12), "CS"};
     QCOMPARE(bench.commands().mid(0, 4), chain);
+    // Where the device handed them to the port (1 ms for the clock).
     for (int i = 1; i < chain.size(); ++i)
         QVERIFY2(bench.timeOf(chain.at(i)) - bench.timeOf(chain.at(i - 1)) >= 9, chain.at(i).constData());
     QCOMPARE(bench.recordings, 1);
@@ -706,7 +711,8 @@ void TestDeviceControlWidget::ctrlTurnsProfilometerCalibrationIntoAReset()
     QVERIFY(bench.sim.waitForCommand("Cr"));
     QVERIFY(!dialogSeen);
     QCOMPARE(bench.commands(), (QList<QByteArray>{"Ke00000", "Cr"}));
-    QVERIFY(bench.timeOf("Cr") - bench.timeOf("Ke00000") >= 190);
+    // Where the device handed them to the port (1 ms for the clock).
+    QVERIFY(bench.timeOf("Cr") - bench.timeOf("Ke00000") >= 199);
 
     bench.sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     QCOMPARE(calibration->text(), QStringLiteral("Калибровка"));

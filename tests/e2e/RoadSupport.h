@@ -7,6 +7,7 @@
 #include "DataProvider.h"
 #include "Device.h"
 #include "DeviceControlWidget.h"
+#include "EventLoop.h"
 #include "InstrumentTestSetup.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
@@ -33,23 +34,6 @@
 
 #include <cmath>
 #include <memory>
-
-// Runs the event loop until the condition holds. Unlike QTest::qWaitFor it never sleeps
-// between rounds, so an instrument that sends a packet per event-loop turn keeps its pace.
-template <typename Condition>
-bool runUntil(Condition condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 struct Road
 {
