@@ -277,8 +277,11 @@ void Device::checkSetUp()
     if (m_setUp || detector || !parser || !isPortOpen())
         return;
     // The contour family's parser takes the set-up reply first; profilometers send none.
+    // Then the first packet reports the instrument's status whatever it is, and a normal
+    // status ends a recording on the panel: a recording started before that report would
+    // be taken for ended by it while the instrument goes on.
     if (auto *contour = qobject_cast<ContourParser *>(parser)) {
-        if (contour->state() != 2)
+        if (contour->state() != 2 || !contour->statusReported())
             return;
     }
     setSetUp(true);

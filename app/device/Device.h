@@ -58,9 +58,10 @@ public:
     DeviceParser *currentParser() const { return parser; }
     // The instrument on the open port is identified and its parser reads data packets:
     // the contour family's parser has read the reply to the set-up ("AAA" and the
-    // parameter block) or given up waiting for it. Until then the bytes of a trace would
-    // go to the identification or be taken for that reply, so a recording loses its
-    // beginning or all of it.
+    // parameter block) or given up waiting for it, and then a first data packet with the
+    // instrument's status. Until then the bytes of a trace would go to the identification
+    // or be taken for that reply, so a recording loses its beginning or all of it; or the
+    // first status report would end the recording on the panel.
     bool isSetUp() const { return m_setUp && isPortOpen(); }
 
     // Operations.

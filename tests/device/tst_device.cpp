@@ -1,5 +1,6 @@
 #include "ContourParser.h"
 #include "Device.h"
+#include "EventLoop.h"
 #include "Logger.h"
 #include "ProfileParser.h"
 #include "Settings.h"
@@ -232,15 +233,17 @@ void TestDevice::setUpCompletesWhenTheParserReadsData_data()
     QTest::addColumn<QByteArray>("waiting");    // leaves the set-up incomplete
     QTest::addColumn<QByteArray>("completing"); // empty: complete with the identification
 
+    // The set-up is complete once the first packet has reported the instrument's status;
+    // the parser takes a packet once the bytes after it have arrived.
     const QByteArray packet = contourPacket(1000, 500, 3000000);
-    // The parameter block is read once a byte after it has arrived.
-    QTest::newRow("contour instrument: its reply to the set-up")
+    QTest::newRow("contour instrument: its reply to the set-up, then a packet")
         << int(SimulatedInstrument::ContourInstrument)
-        << InstrumentMessages::handshake() + InstrumentMessages::parameterBlock({1000000, 1000000, 0}) << packet;
+        << InstrumentMessages::handshake() + InstrumentMessages::parameterBlock({1000000, 1000000, 0}) + packet
+        << packet;
     // No set-up reply comes: its parser takes packets once it has given up waiting for
-    // one, after some 200 bytes.
-    QTest::newRow("small profilometer: bytes enough to give up the handshake")
-        << int(SimulatedInstrument::SmallProfilometer) << packet.repeated(10) << packet.repeated(6);
+    // one, after 200 bytes (here in the middle of the 15th packet).
+    QTest::newRow("small profilometer: bytes to give up the handshake, then a packet")
+        << int(SimulatedInstrument::SmallProfilometer) << packet.repeated(15) << packet.repeated(2);
     QTest::newRow("profilometer: nothing to wait for")
         << int(SimulatedInstrument::Profilometer) << QByteArray() << QByteArray();
 }
@@ -257,6 +260,8 @@ void TestDevice::setUpCompletesWhenTheParserReadsData()
                                    + QByteArray(20 - 4, ' '));
     rig.sim.setReply("CO", QByteArray());
     QSignalSpy changes(rig.device.get(), &Device::setUpChanged);
+    int read = 0;
+    connect(rig.device.get(), &Device::rowDataFromDevice, this, [&](const QString &bytes) { read += bytes.size(); });
     QVERIFY(!rig.device->isSetUp());
     QVERIFY(rig.waitIdentified());
 
@@ -264,11 +269,11 @@ void TestDevice::setUpCompletesWhenTheParserReadsData()
         QVERIFY(rig.sim.waitForCommand("CM"));
         rig.sim.write(waiting);
         QVERIFY(rig.sim.waitForCommand("SX0"));
-        QTest::qWait(100);
+        QVERIFY(runUntil([&] { return read == rig.sim.writtenBytes().size(); }, 10000));
         QVERIFY(!rig.device->isSetUp());
         QCOMPARE(changes.count(), 0);
         rig.sim.write(completing);
-        QVERIFY(changes.wait(3000));
+        QVERIFY(changes.wait(10000));
     }
     QVERIFY(rig.device->isSetUp());
     QCOMPARE(changes.count(), 1);

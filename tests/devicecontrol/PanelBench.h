@@ -4,6 +4,7 @@
 #include "ContourTrace.h"
 #include "DataProvider.h"
 #include "DeviceControlWidget.h"
+#include "EventLoop.h"
 #include "InstrumentTestSetup.h"
 #include "KeyReceiver.h"
 #include "ProfileMiniTrace.h"
@@ -108,7 +109,7 @@ public:
     }
 
     // Opens the instrument, builds the window and waits until the instrument is identified
-    // and its parser takes data packets.
+    // and set up: its parser takes data packets and it has reported its status.
     bool start()
     {
         if (!sim.open())
@@ -125,22 +126,14 @@ public:
         window.show();
         if (!QTest::qWaitForWindowActive(&window))
             return false;
-        if (!identified.wait(5000) || identified.first().first().toInt() != typeOf(instrument))
+        if (!identified.wait(10000) || identified.first().first().toInt() != typeOf(instrument))
             return false;
-        if (typeOf(instrument) != PROFILE) {
-            if (!QTest::qWaitFor(
-                    [&] {
-                        auto *parser = qobject_cast<ContourParser *>(panel->device.currentParser());
-                        return parser && parser->state() == 2;
-                    },
-                    5000))
-                return false;
-        }
+        if (!runUntil([&] { return panel->device.isSetUp(); }, 10000))
+            return false;
         // The set-up after identification ("CM" … speed) may still be on its way on a busy
         // machine: what follows the clear must be the test's own commands only.
-        if (!QTest::qWaitFor([&] { return setupReceived(); }, 5000))
+        if (!runUntil([&] { return setupReceived(); }, 10000))
             return false;
-        QTest::qWait(50);
         sim.clearReceived();
         return true;
     }
