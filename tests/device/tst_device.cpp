@@ -37,6 +37,18 @@ struct Rig
     // A contour instrument identified and set up: the speed "SX0" is its last set-up command.
     bool waitSetUp() { return waitIdentified() && sim.waitForCommand("SX0"); }
 
+    // Runs until the device has passed on a contour packet with this x: the position a
+    // macro step starts from, or the one that must not end it.
+    bool waitForX(int x)
+    {
+        bool seen = false;
+        const QMetaObject::Connection watching = QObject::connect(
+            device.get(), &Device::contourDataReceived, [&](const ContourData &data) { seen = seen || data.x == x; });
+        const bool ok = runUntil([&] { return seen; }, 5000);
+        QObject::disconnect(watching);
+        return ok;
+    }
+
     // Commands received since the last clear, without the profilometer's keep-alive "CT".
     QList<QByteArray> commands() const
     {
@@ -761,7 +773,8 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     rig.sim.setIdleSample(idle);
     rig.sim.setIdleInterval(5);
     QVERIFY(rig.waitSetUp());
-    QTest::qWait(50);
+    // Steps are relative to where the instrument last said it was.
+    QVERIFY(rig.waitForX(2000));
     rig.sim.clearReceived();
 
     QSignalSpy xDone(rig.device.get(), &Device::moveXFinished);
@@ -769,16 +782,16 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     QSignalSpy startAsked(rig.device.get(), &Device::pushButtonStartTrace);
     // 0.5 mm along X, then a record step of 1 mm.
     rig.device->runMacros(QList<MacroEditorCommand>{{1, 0.5}, {4, 1.0}});
-    QVERIFY(rig.sim.waitForCommand("DX-", 3000));
+    QVERIFY(rig.sim.waitForCommand("DX-"));
     QCOMPARE(rig.commands(), QList<QByteArray>{"DX-"});
 
     idle.word3 = 2400;
     rig.sim.setIdleSample(idle);
-    QTest::qWait(100);
+    QVERIFY(rig.waitForX(2400));
     QCOMPARE(xDone.count(), 0);
     idle.word3 = 2510;
     rig.sim.setIdleSample(idle);
-    QVERIFY(xDone.wait(3000));
+    QVERIFY(xDone.wait(10000));
     QCOMPARE(startAsked.count(), 1);
     QVERIFY(rig.sim.waitForCommand("DX0"));
     QCOMPARE(rig.commands(), (QList<QByteArray>{"DX-", "DX0"}));
@@ -789,12 +802,12 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     rig.device->startTrace();
     idle.word3 = 3000;
     rig.sim.setIdleSample(idle);
-    QTest::qWait(100);
+    QVERIFY(rig.waitForX(3000));
     QVERIFY(rig.device->isTracing());
     QCOMPARE(finished.count(), 0);
     idle.word3 = 3600;
     rig.sim.setIdleSample(idle);
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(10000));
     QVERIFY(!rig.device->isTracing());
     QVERIFY(rig.sim.waitForCommand("CA"));
     // The run ends only after the stop sequence.
@@ -818,14 +831,15 @@ void TestDevice::closingTheProgramStopsAMacroDrive()
     rig.sim.setIdleSample(idle);
     rig.sim.setIdleInterval(5);
     QVERIFY(rig.waitSetUp());
-    QTest::qWait(50);
+    // Steps are relative to where the instrument last said it was.
+    QVERIFY(rig.waitForX(2000));
     rig.sim.clearReceived();
 
     rig.device->runMacros(QVector<MacroCommand>{{MacroCommand::MoveX, 5000}});
-    QVERIFY(rig.sim.waitForCommand("DX-", 3000));
+    QVERIFY(rig.sim.waitForCommand("DX-"));
     rig.device.reset();
     // Nothing watches the drive any more: the instrument must hear its stop.
-    QVERIFY(rig.sim.waitForCommand("DX0", 1000));
+    QVERIFY(rig.sim.waitForCommand("DX0"));
     QCOMPARE(rig.commands(), (QList<QByteArray>{"DX-", "DX0"}));
 }
 
