@@ -294,12 +294,25 @@ void TestProfileRecording::panelStartRecordsIntoTheWindow()
     auto *start = panel->findChild<QPushButton *>("startTraceButton");
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 5000);
     QAction *pan = window.toolActions().at(1);
+    auto *median = window.findChild<QCheckBox *>("medianFilterCheckBox");
     QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    // The short recording may be over by the time "CS" has arrived: the lock is looked at
+    // when the window announces it.
+    int locks = 0;
+    bool toolsLocked = false;
+    bool settingsLocked = false;
+    connect(&window, &ProfileAnalysisWidget::lockButtons, this, [&] {
+        if (locks++ > 0)
+            return;
+        toolsLocked = !pan->isEnabled();
+        settingsLocked = !median->isEnabled();
+    });
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(sim.waitForCommand("CS"));
     // The panel's lock reached the window's tools and the quick settings.
-    QTRY_VERIFY_WITH_TIMEOUT(!pan->isEnabled(), 2000);
-    QVERIFY(!window.findChild<QCheckBox *>("medianFilterCheckBox")->isEnabled());
+    QVERIFY(locks > 0);
+    QVERIFY(toolsLocked);
+    QVERIFY(settingsLocked);
 
     QVERIFY(QTest::qWaitFor([&] { return unlocks.count() >= 1 && !window.reading; }, 20000));
     QCOMPARE(window.traces().size(), 1);
