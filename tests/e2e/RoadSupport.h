@@ -14,6 +14,7 @@
 #include "ProfileAnalysisWidget.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
+#include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -50,10 +51,7 @@ struct Road
         s.current_macross = QStringLiteral("Нет макроса");
         s.controllers = QStringList{QStringLiteral("Иванов")};
         s.current_controller_name = QStringLiteral("Иванов");
-        // Recordings are named by the second in a folder every road program shares: a
-        // name of this program's own keeps roads run side by side off each other's files.
-        s.default_trace_file_name = QStringLiteral("%1_%2_").arg(QCoreApplication::applicationName())
-                                                            .arg(QCoreApplication::applicationPid());
+        s.default_trace_file_name = TestEnvironment::ownTraceFileName();
     }
 
     ~Road()
