@@ -70,6 +70,8 @@ void DeviceProtocol::afterSent(int ms, QObject *context, std::function<void()> n
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, context, [timer, next = std::move(next)] {
+        // Once only: a report of the port may still restart the timer before it goes.
+        timer->disconnect();
         timer->deleteLater();
         next();
     });
