@@ -18,6 +18,9 @@ public:
     void parse() override;
     // 0 handshake, 1 parameter block, 2 data packets.
     int state() const { return m_state; }
+    // A data packet has been read, so its status and alarm have been reported (the first
+    // packet always reports them).
+    bool statusReported() const { return m_lastAlarm != noByte; }
 
     // Word 1 (as a signed value) and word 3 both at most 2000000.
     static bool isValidSample(quint32 word1, quint32 word3);
@@ -50,7 +53,9 @@ private:
     int m_word1 = 0;
     int m_word3 = 0;
     int m_word4 = 0;
-    int m_lastAlarm = 1000000;
-    int m_lastStatus = 1000000;
+    // Matches no byte: the first packet always reports.
+    static constexpr int noByte = 1000000;
+    int m_lastAlarm = noByte;
+    int m_lastStatus = noByte;
     int m_deviceType;
 };

@@ -50,6 +50,7 @@ Device::Device(DevicePort::PortLister portLister, DevicePort::PortOpener portOpe
     connect(port, &DevicePort::parseIncomingData, this, &Device::onDataFromComPort);
     connect(port, &DevicePort::portLost, this, &Device::onPortLost);
     connect(port, &DevicePort::portOpened, this, &Device::openDevice);
+    connect(port, &DevicePort::commandWritten, this, &Device::commandSent);
 }
 
 Device::~Device()
@@ -320,8 +321,11 @@ void Device::checkSetUp()
     if (m_setUp || detector || !parser || !isPortOpen())
         return;
     // The contour family's parser takes the set-up reply first; profilometers send none.
+    // Then the first packet reports the instrument's status whatever it is, and a normal
+    // status ends a recording on the panel: a recording started before that report would
+    // be taken for ended by it while the instrument goes on.
     if (auto *contour = qobject_cast<ContourParser *>(parser)) {
-        if (contour->state() != 2)
+        if (contour->state() != 2 || !contour->statusReported())
             return;
     }
     setSetUp(true);
@@ -441,14 +445,16 @@ void Device::stopTrace()
     tracing = false;
     ++m_stopSequences;
     send("CC");
-    QTimer::singleShot(stopCommandSpacing, this, [this] { sendStopStep(1); });
+    // Spaced from the writes, not the sends: a write held up on a busy machine would
+    // otherwise leave the next "CC" right behind it.
+    protocol.afterSent(stopCommandSpacing, this, [this] { sendStopStep(1); });
 }
 
 void Device::sendStopStep(int step)
 {
     send("CC");
     if (step + 1 < stopCommandRepeats) {
-        QTimer::singleShot(stopCommandSpacing, this, [this, step] { sendStopStep(step + 1); });
+        protocol.afterSent(stopCommandSpacing, this, [this, step] { sendStopStep(step + 1); });
         return;
     }
     const int storedType = Settings::instance().device_type;
@@ -557,6 +563,11 @@ void Device::runMacros(const QVector<MacroCommand> &commands)
         return;
     macrosProcessor->setCommands(commands);
     macrosProcessor->start();
+}
+
+void Device::afterSent(int ms, QObject *context, std::function<void()> next)
+{
+    protocol.afterSent(ms, context, std::move(next));
 }
 
 void Device::onCalibrationStatus(uint status)

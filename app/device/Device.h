@@ -18,6 +18,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 class DeviceDetector;
 class DeviceParser;
@@ -68,9 +69,10 @@ public:
     DeviceParser *currentParser() const { return parser; }
     // The instrument on the open port is identified and its parser reads data packets:
     // the contour family's parser has read the reply to the set-up ("AAA" and the
-    // parameter block) or given up waiting for it. Until then the bytes of a trace would
-    // go to the identification or be taken for that reply, so a recording loses its
-    // beginning or all of it.
+    // parameter block) or given up waiting for it, and then a first data packet with the
+    // instrument's status. Until then the bytes of a trace would go to the identification
+    // or be taken for that reply, so a recording loses its beginning or all of it; or the
+    // first status report would end the recording on the panel.
     bool isSetUp() const { return m_setUp && isPortOpen(); }
 
     // Operations.
@@ -96,6 +98,9 @@ public:
     // contour-family instrument has been identified.
     void runMacros(const QList<MacroEditorCommand> &commands);
     void runMacros(const QVector<MacroCommand> &commands);
+    // Runs next ms after every command sent so far has gone to the port, while context
+    // lives: the spacing of a command sequence (DeviceProtocol::afterSent).
+    void afterSent(int ms, QObject *context, std::function<void()> next);
 
     void onCalibrationStatus(uint status);
     void onFindMinMaxStatus(uint status);
@@ -134,6 +139,9 @@ signals:
     void setUpChanged(bool setUp);
     // Relayed from the macro runner: the macro ended at a step of an unknown code.
     void macroStepUnknown(int number, int code);
+    // A command has been handed to the serial port: the moment it is sent, which is where
+    // the spacing of a command sequence is made.
+    void commandSent(const QByteArray &command);
 
 private:
     void detectDevice();

@@ -236,28 +236,38 @@ void DevicePort::writeNext()
 {
     if (m_txQueue.isEmpty() || !isOpen())
         return;
-    writeFirstQueued();
+    const QByteArray written = writeFirstQueued();
+    if (!written.isEmpty())
+        emit commandWritten(written);
 }
 
-void DevicePort::writeFirstQueued()
+QByteArray DevicePort::writeFirstQueued()
 {
     m_writing = true;
     const QByteArray command = m_txQueue.takeFirst();
     if (m_serialPort->write(command) == -1) {
         qDebug().noquote() << QStringLiteral("Ошибка записи: ") + m_serialPort->errorString();
         m_writing = false;
+        return {};
     }
+    return command;
 }
 
 void DevicePort::onBytesWritten(qint64)
 {
-    QMutexLocker lock(&m_txMutex);
-    if (m_txQueue.isEmpty())
-        m_writing = false;
-    else if (isOpen())
-        writeFirstQueued();
-    else
-        m_writing = false;
+    QByteArray written;
+    {
+        QMutexLocker lock(&m_txMutex);
+        if (m_txQueue.isEmpty())
+            m_writing = false;
+        else if (isOpen())
+            written = writeFirstQueued();
+        else
+            m_writing = false;
+    }
+    // Outside the lock: a listener may send the next command.
+    if (!written.isEmpty())
+        emit commandWritten(written);
 }
 
 void DevicePort::error(QSerialPort::SerialPortError error)

@@ -68,6 +68,8 @@ public:
     // Queues the bytes unchanged for writing. Without an open port the command is
     // dropped, portLost is emitted and false returned.
     bool send(const std::string &command);
+    // Commands accepted by send and not yet handed to the serial port.
+    int queuedCommands() const { return m_txQueue.size(); }
     // UTF-8 name of the port opened last; empty until the first open.
     std::string portName() const { return m_portName; }
 
@@ -91,6 +93,8 @@ signals:
     void parseIncomingData();
     void portLost();
     void portOpened();
+    // A queued command has just been handed to the serial port, in the order of sending.
+    void commandWritten(const QByteArray &command);
 
 private slots:
     void onBytesWritten(qint64 bytes);
@@ -107,7 +111,8 @@ private:
     // Puts the port at the end of the order and logs the reason once per port and reason.
     void noteFailure(const QString &name, const QString &reason);
     void writeNext();
-    void writeFirstQueued();
+    // Writes the first queued command; returns it, or nothing when the write failed.
+    QByteArray writeFirstQueued();
     void onThreadStarted();
     void onThreadFinished();
 

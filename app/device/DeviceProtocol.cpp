@@ -15,6 +15,9 @@
 
 namespace {
 
+// A write the port fails is never reported: what waits for it goes on after this long.
+constexpr int unreportedWriteMs = 1000;
+
 std::string decimal(qint64 n)
 {
     return std::to_string(n);
@@ -47,6 +50,49 @@ DeviceProtocol::DeviceProtocol(QObject *parent)
 bool DeviceProtocol::send(const std::string &command)
 {
     return m_port && m_port->send(command);
+}
+
+void DeviceProtocol::setPort(DevicePort *port)
+{
+    if (m_port)
+        disconnect(m_port, nullptr, this, nullptr);
+    m_port = port;
+    if (!m_port)
+        return;
+    connect(m_port, &DevicePort::commandWritten, this, [this] { releaseWaiting(false); });
+    // The queue went with the link: nothing more will be written.
+    connect(m_port, &DevicePort::portLost, this, [this] { releaseWaiting(true); });
+}
+
+void DeviceProtocol::afterSent(int ms, QObject *context, std::function<void()> next)
+{
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, context, [timer, next = std::move(next)] {
+        // Once only: a report of the port may still restart the timer before it goes.
+        timer->disconnect();
+        timer->deleteLater();
+        next();
+    });
+    if (!m_port || m_port->queuedCommands() == 0) {
+        timer->start(ms);
+        return;
+    }
+    timer->start(unreportedWriteMs);
+    m_waiting.append({timer, ms});
+}
+
+void DeviceProtocol::releaseWaiting(bool all)
+{
+    if (m_waiting.isEmpty() || (!all && m_port && m_port->queuedCommands() > 0))
+        return;
+    const QList<Waiting> waiting = m_waiting;
+    m_waiting.clear();
+    for (const Waiting &w : waiting) {
+        if (w.timer)
+            w.timer->start(w.ms);
+    }
 }
 
 void DeviceProtocol::moveX(int speed)
@@ -152,7 +198,7 @@ void DeviceProtocol::stopAndResetAlarm()
 void DeviceProtocol::startContourCalibration()
 {
     send("Ke00000");
-    QTimer::singleShot(200, this, [this] { send("Cr"); });
+    afterSent(200, this, [this] { send("Cr"); });
 }
 
 void DeviceProtocol::changePressingPower(int needlePressing, int pressingPower)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
+#include <functional>
 #include <string>
 
 class DevicePort;
+class QTimer;
 
 // Builds the instrument's commands that take arguments or formatting and sends each
 // through the port unchanged: no terminator, separator or checksum.
@@ -15,7 +19,13 @@ public:
     // Reads the pressing values sent last from the settings.
     explicit DeviceProtocol(QObject *parent = nullptr);
 
-    void setPort(DevicePort *port) { m_port = port; }
+    void setPort(DevicePort *port);
+
+    // Runs next ms after every command sent so far has gone to the port (ms from now when
+    // none waits), as long as context lives. A sequence spaced this way keeps its spacing
+    // at the port: spaced from the sends, a write that a busy event loop holds up would
+    // leave the next command right behind it.
+    void afterSent(int ms, QObject *context, std::function<void()> next);
 
     void moveX(int speed);
     void moveTable(int speed);
@@ -48,6 +58,15 @@ public:
 
 private:
     bool send(const std::string &command);
+    // The port has written a command, or lost the link with what was queued.
+    void releaseWaiting(bool all);
+
+    struct Waiting
+    {
+        QPointer<QTimer> timer;
+        int ms;
+    };
+    QList<Waiting> m_waiting;
 
     DevicePort *m_port = nullptr;
     int m_lastPressingPower;

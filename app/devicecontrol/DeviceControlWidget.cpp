@@ -437,19 +437,21 @@ void DeviceControlWidget::onStartTraceReleased()
         device.runMacros(steps);
     }
     device.setSpeed(ui->speedComboBox->currentIndex());
-    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, [this, record] { applyFilterStep(record); });
+    // Each step follows the one before once its command has gone to the port: a write
+    // held up on a busy machine keeps the steps apart all the same.
+    device.afterSent(startStepInterval, this, [this, record] { applyFilterStep(record); });
 }
 
 void DeviceControlWidget::applyFilterStep(bool record)
 {
     device.setFilterLengthIndex(ui->filterComboBox->currentIndex());
-    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, [this, record] { applyTraceLengthStep(record); });
+    device.afterSent(startStepInterval, this, [this, record] { applyTraceLengthStep(record); });
 }
 
 void DeviceControlWidget::applyTraceLengthStep(bool record)
 {
     device.setTraceLength(ui->traceLengthSpinBox->value());
-    QTimer::singleShot(startStepInterval, Qt::PreciseTimer, this, [this, record] { startTraceNow(record); });
+    device.afterSent(startStepInterval, this, [this, record] { startTraceNow(record); });
 }
 
 void DeviceControlWidget::startTraceNow(bool record)

@@ -278,6 +278,7 @@ void TestProfileAnalysisWidget::init()
 {
     Settings &s = Settings::instance();
     s = Settings();
+    s.default_trace_file_name = TestEnvironment::ownTraceFileName();
     s.axis_unit = 1;
     s.device_type = PROFILE;
     s.spinbox_filter_length_index = 2;

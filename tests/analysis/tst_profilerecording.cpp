@@ -6,6 +6,7 @@
 #include "DeviceControlWidget.h"
 #include "DeviceDataProvider.h"
 #include "DeviceSignalMediator.h"
+#include "EventLoop.h"
 #include "FastSettingsWidget.h"
 #include "InstrumentTestSetup.h"
 #include "Plot.h"
@@ -56,22 +57,36 @@ struct Instrument
             return;
         if (!sim.waitForCommand(kind == SimulatedInstrument::Profilometer ? "PS0" : "SX0"))
             return;
-        if (kind != SimulatedInstrument::Profilometer
-            && !QTest::qWaitFor([&] { return static_cast<ContourParser *>(device->currentParser())->state() == 2; },
-                                5000))
+        if (!runUntil([&] { return device->isSetUp(); }, 10000))
             return;
         // The panel answers the instrument's stop report.
         QObject::connect(device.get(), &Device::pushButtonStopTrace, device.get(), &Device::stopTrace);
         ready = true;
     }
 
-    // What the panel does on its start button.
+    // What the panel does on its start button. The stop of an earlier recording has been
+    // sent whole first: a "CC" of it that came after the start would stop the new trace.
     DataProvider *record(ProfileAnalysisWidget &window, E_ANALYSIS_TYPE type)
     {
+        if (!runUntil([&] { return stopSequenceOver(); }, 10000))
+            qWarning() << "the last stop sequence is not over:" << sim.commandTexts();
         device->startTrace();
         auto *provider = new DeviceDataProvider(device.get());
         window.onNewTrace(provider, type);
         return provider;
+    }
+
+    // No "CC" since the last start, or the "CA" or "CV" that ends the stop came after it.
+    bool stopSequenceOver() const
+    {
+        bool stopping = false;
+        for (const QByteArray &command : sim.commandTexts()) {
+            if (command == "CS" || command == "CA" || command == "CV")
+                stopping = false;
+            else if (command == "CC")
+                stopping = true;
+        }
+        return !stopping;
     }
 
     SimulatedInstrument sim;
@@ -104,6 +119,7 @@ void TestProfileRecording::init()
 {
     InstrumentTestSetup::resetInstrumentSettings();
     Settings &s = Settings::instance();
+    s.default_trace_file_name = TestEnvironment::ownTraceFileName();
     s.axis_unit = 1;
     s.preferences.profile_filter_mode = 0;
     s.preferences.standartisation_value = 0;
@@ -294,14 +310,30 @@ void TestProfileRecording::panelStartRecordsIntoTheWindow()
     auto *start = panel->findChild<QPushButton *>("startTraceButton");
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 5000);
     QAction *pan = window.toolActions().at(1);
+    auto *median = window.findChild<QCheckBox *>("medianFilterCheckBox");
     QSignalSpy unlocks(&window, &ProfileAnalysisWidget::unlockButtons);
+    // The short recording may be over by the time "CS" has arrived: the lock is looked at
+    // when the window announces it.
+    int locks = 0;
+    bool toolsLocked = false;
+    bool settingsLocked = false;
+    connect(&window, &ProfileAnalysisWidget::lockButtons, this, [&] {
+        if (locks++ > 0)
+            return;
+        toolsLocked = !pan->isEnabled();
+        settingsLocked = !median->isEnabled();
+    });
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(sim.waitForCommand("CS"));
     // The panel's lock reached the window's tools and the quick settings.
-    QTRY_VERIFY_WITH_TIMEOUT(!pan->isEnabled(), 2000);
-    QVERIFY(!window.findChild<QCheckBox *>("medianFilterCheckBox")->isEnabled());
+    QVERIFY(locks > 0);
+    QVERIFY(toolsLocked);
+    QVERIFY(settingsLocked);
 
-    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() >= 1 && !window.reading; }, 20000));
+    // The instrument's end of trace unlocks the panel (and the window) before the reading
+    // has even started on a busy machine: the window's own end of reading is waited for.
+    QVERIFY(waitUnlocked(window));
+    QVERIFY(unlocks.count() >= 1);
     QCOMPARE(window.traces().size(), 1);
     AbstractTrace *trace = window.traces().first();
     QCOMPARE(trace->type, int(PROFILE));

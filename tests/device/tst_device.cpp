@@ -1,5 +1,6 @@
 #include "ContourParser.h"
 #include "Device.h"
+#include "EventLoop.h"
 #include "Logger.h"
 #include "ProfileParser.h"
 #include "Settings.h"
@@ -10,7 +11,10 @@
 
 #include <QSignalSpy>
 
+#include <QThread>
+
 #include <functional>
+#include <limits>
 #include <memory>
 
 using InstrumentMessages::ContourSample;
@@ -26,11 +30,24 @@ struct Rig
         opened = sim.open();
         device = std::make_unique<Device>(sim.portLister());
         identified = std::make_unique<QSignalSpy>(device.get(), &Device::newDeviceType);
+        sim.recordSendsOf(device.get());
     }
 
     bool waitIdentified() { return !identified->isEmpty() || identified->wait(5000); }
     // A contour instrument identified and set up: the speed "SX0" is its last set-up command.
     bool waitSetUp() { return waitIdentified() && sim.waitForCommand("SX0"); }
+
+    // Runs until the device has passed on a contour packet with this x: the position a
+    // macro step starts from, or the one that must not end it.
+    bool waitForX(int x)
+    {
+        bool seen = false;
+        const QMetaObject::Connection watching = QObject::connect(
+            device.get(), &Device::contourDataReceived, [&](const ContourData &data) { seen = seen || data.x == x; });
+        const bool ok = runUntil([&] { return seen; }, 5000);
+        QObject::disconnect(watching);
+        return ok;
+    }
 
     // Commands received since the last clear, without the profilometer's keep-alive "CT".
     QList<QByteArray> commands() const
@@ -49,6 +66,30 @@ struct Rig
 QString readLog()
 {
     return QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
+}
+
+// What is wrong with a stop sequence as the device sent it (empty when nothing): four "CC"
+// 20 ms apart and then `last`. A step may come late on a busy machine, never early (1 ms
+// for the clock), and the shortest gap shows the spacing the device keeps.
+QString stopSequenceFault(const QList<SimulatedInstrument::Command> &sent, const QByteArray &last)
+{
+    QList<QByteArray> texts;
+    for (const SimulatedInstrument::Command &command : sent)
+        texts << command.bytes;
+    if (texts != QList<QByteArray>{"CC", "CC", "CC", "CC", last})
+        return QStringLiteral("sent: ") + QString::fromLatin1(texts.join(' '));
+    QStringList gaps;
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    bool early = false;
+    for (int i = 1; i < 4; ++i) {
+        const qint64 gap = sent.at(i).msecs - sent.at(i - 1).msecs;
+        gaps << QString::number(gap);
+        shortest = qMin(shortest, gap);
+        early = early || gap < 19;
+    }
+    if (early || shortest > 100)
+        return QStringLiteral("gaps in ms: ") + gaps.join(' ');
+    return {};
 }
 
 QByteArray contourPacket(int consoleHeight, int probeHeight, int x, bool withY = false, int y = 0)
@@ -204,15 +245,17 @@ void TestDevice::setUpCompletesWhenTheParserReadsData_data()
     QTest::addColumn<QByteArray>("waiting");    // leaves the set-up incomplete
     QTest::addColumn<QByteArray>("completing"); // empty: complete with the identification
 
+    // The set-up is complete once the first packet has reported the instrument's status;
+    // the parser takes a packet once the bytes after it have arrived.
     const QByteArray packet = contourPacket(1000, 500, 3000000);
-    // The parameter block is read once a byte after it has arrived.
-    QTest::newRow("contour instrument: its reply to the set-up")
+    QTest::newRow("contour instrument: its reply to the set-up, then a packet")
         << int(SimulatedInstrument::ContourInstrument)
-        << InstrumentMessages::handshake() + InstrumentMessages::parameterBlock({1000000, 1000000, 0}) << packet;
+        << InstrumentMessages::handshake() + InstrumentMessages::parameterBlock({1000000, 1000000, 0}) + packet
+        << packet;
     // No set-up reply comes: its parser takes packets once it has given up waiting for
-    // one, after some 200 bytes.
-    QTest::newRow("small profilometer: bytes enough to give up the handshake")
-        << int(SimulatedInstrument::SmallProfilometer) << packet.repeated(10) << packet.repeated(6);
+    // one, after 200 bytes (here in the middle of the 15th packet).
+    QTest::newRow("small profilometer: bytes to give up the handshake, then a packet")
+        << int(SimulatedInstrument::SmallProfilometer) << packet.repeated(15) << packet.repeated(2);
     QTest::newRow("profilometer: nothing to wait for")
         << int(SimulatedInstrument::Profilometer) << QByteArray() << QByteArray();
 }
@@ -229,6 +272,8 @@ void TestDevice::setUpCompletesWhenTheParserReadsData()
                                    + QByteArray(20 - 4, ' '));
     rig.sim.setReply("CO", QByteArray());
     QSignalSpy changes(rig.device.get(), &Device::setUpChanged);
+    int read = 0;
+    connect(rig.device.get(), &Device::rowDataFromDevice, this, [&](const QString &bytes) { read += bytes.size(); });
     QVERIFY(!rig.device->isSetUp());
     QVERIFY(rig.waitIdentified());
 
@@ -236,11 +281,11 @@ void TestDevice::setUpCompletesWhenTheParserReadsData()
         QVERIFY(rig.sim.waitForCommand("CM"));
         rig.sim.write(waiting);
         QVERIFY(rig.sim.waitForCommand("SX0"));
-        QTest::qWait(100);
+        QVERIFY(runUntil([&] { return read == rig.sim.writtenBytes().size(); }, 10000));
         QVERIFY(!rig.device->isSetUp());
         QCOMPARE(changes.count(), 0);
         rig.sim.write(completing);
-        QVERIFY(changes.wait(3000));
+        QVERIFY(changes.wait(10000));
     }
     QVERIFY(rig.device->isSetUp());
     QCOMPARE(changes.count(), 1);
@@ -380,17 +425,22 @@ void TestDevice::stopSendsFourCCThenCAOrCV_data()
 {
     QTest::addColumn<int>("storedType");
     QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<int>("busyMs"); // the program busy right after the stop was asked
 
-    QTest::newRow("contour instrument") << int(CONTOUR) << QByteArray("CA");
-    QTest::newRow("small profilometer") << int(PROFILE_MINI) << QByteArray("CA");
-    QTest::newRow("profilometer") << int(PROFILE) << QByteArray("CV");
-    QTest::newRow("additional trace") << int(ADDITIONAL_TRACE) << QByteArray("CV");
+    QTest::newRow("contour instrument") << int(CONTOUR) << QByteArray("CA") << 0;
+    QTest::newRow("small profilometer") << int(PROFILE_MINI) << QByteArray("CA") << 0;
+    QTest::newRow("profilometer") << int(PROFILE) << QByteArray("CV") << 0;
+    QTest::newRow("additional trace") << int(ADDITIONAL_TRACE) << QByteArray("CV") << 0;
+    // The first "CC" reaches the port late: the second must still follow it 20 ms later,
+    // not at once.
+    QTest::newRow("contour instrument, busy program") << int(CONTOUR) << QByteArray("CA") << 30;
 }
 
 void TestDevice::stopSendsFourCCThenCAOrCV()
 {
     QFETCH(int, storedType);
     QFETCH(QByteArray, last);
+    QFETCH(int, busyMs);
 
     Rig rig(SimulatedInstrument::ContourInstrument);
     QVERIFY(rig.waitSetUp());
@@ -399,24 +449,22 @@ void TestDevice::stopSendsFourCCThenCAOrCV()
     QVERIFY(rig.sim.waitForCommand("CS"));
     rig.sim.clearReceived();
     Settings::instance().device_type = storedType;
+    // A second stop within the sequence, once its second "CC" has gone out, adds nothing.
+    connect(rig.device.get(), &Device::commandSent, this, [&] {
+        if (rig.sim.sentCommands().size() == 2)
+            rig.device->stopTrace();
+    });
 
     const int logged = readLog().count("INFO: stopTrace\n");
     rig.device->stopTrace();
     QVERIFY(!rig.device->isTracing());
-    QTest::qWait(30);
-    rig.device->stopTrace(); // within the sequence: adds nothing
+    QThread::msleep(static_cast<unsigned long>(busyMs));
     QVERIFY(rig.sim.waitForCommand(last));
-    QTest::qWait(80);
+    // A stop that started over would have sent its "CC" before this.
     QCOMPARE(rig.commands(), (QList<QByteArray>{"CC", "CC", "CC", "CC", last}));
     QCOMPARE(readLog().count("INFO: stopTrace\n"), logged + 1);
-
-    const QList<SimulatedInstrument::Command> sent = rig.sim.commands();
-    for (int i = 1; i < 4; ++i) {
-        const qint64 gap = sent.at(i).msecs - sent.at(i - 1).msecs;
-        QVERIFY2(gap >= 10 && gap <= 100, qPrintable(QString::number(gap)));
-    }
-    const qint64 total = sent.at(4).msecs - sent.at(0).msecs;
-    QVERIFY2(total >= 50 && total <= 250, qPrintable(QString::number(total)));
+    const QString fault = stopSequenceFault(rig.sim.sentCommands(), last);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestDevice::contourStatusLine_data()
@@ -725,7 +773,8 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     rig.sim.setIdleSample(idle);
     rig.sim.setIdleInterval(5);
     QVERIFY(rig.waitSetUp());
-    QTest::qWait(50);
+    // Steps are relative to where the instrument last said it was.
+    QVERIFY(rig.waitForX(2000));
     rig.sim.clearReceived();
 
     QSignalSpy xDone(rig.device.get(), &Device::moveXFinished);
@@ -733,16 +782,16 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     QSignalSpy startAsked(rig.device.get(), &Device::pushButtonStartTrace);
     // 0.5 mm along X, then a record step of 1 mm.
     rig.device->runMacros(QList<MacroEditorCommand>{{1, 0.5}, {4, 1.0}});
-    QVERIFY(rig.sim.waitForCommand("DX-", 3000));
+    QVERIFY(rig.sim.waitForCommand("DX-"));
     QCOMPARE(rig.commands(), QList<QByteArray>{"DX-"});
 
     idle.word3 = 2400;
     rig.sim.setIdleSample(idle);
-    QTest::qWait(100);
+    QVERIFY(rig.waitForX(2400));
     QCOMPARE(xDone.count(), 0);
     idle.word3 = 2510;
     rig.sim.setIdleSample(idle);
-    QVERIFY(xDone.wait(3000));
+    QVERIFY(xDone.wait(10000));
     QCOMPARE(startAsked.count(), 1);
     QVERIFY(rig.sim.waitForCommand("DX0"));
     QCOMPARE(rig.commands(), (QList<QByteArray>{"DX-", "DX0"}));
@@ -753,12 +802,12 @@ void TestDevice::macroDrivesTheAxesOfTheContourInstrument()
     rig.device->startTrace();
     idle.word3 = 3000;
     rig.sim.setIdleSample(idle);
-    QTest::qWait(100);
+    QVERIFY(rig.waitForX(3000));
     QVERIFY(rig.device->isTracing());
     QCOMPARE(finished.count(), 0);
     idle.word3 = 3600;
     rig.sim.setIdleSample(idle);
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(10000));
     QVERIFY(!rig.device->isTracing());
     QVERIFY(rig.sim.waitForCommand("CA"));
     // The run ends only after the stop sequence.
@@ -782,14 +831,15 @@ void TestDevice::closingTheProgramStopsAMacroDrive()
     rig.sim.setIdleSample(idle);
     rig.sim.setIdleInterval(5);
     QVERIFY(rig.waitSetUp());
-    QTest::qWait(50);
+    // Steps are relative to where the instrument last said it was.
+    QVERIFY(rig.waitForX(2000));
     rig.sim.clearReceived();
 
     rig.device->runMacros(QVector<MacroCommand>{{MacroCommand::MoveX, 5000}});
-    QVERIFY(rig.sim.waitForCommand("DX-", 3000));
+    QVERIFY(rig.sim.waitForCommand("DX-"));
     rig.device.reset();
     // Nothing watches the drive any more: the instrument must hear its stop.
-    QVERIFY(rig.sim.waitForCommand("DX0", 1000));
+    QVERIFY(rig.sim.waitForCommand("DX0"));
     QCOMPARE(rig.commands(), (QList<QByteArray>{"DX-", "DX0"}));
 }
 

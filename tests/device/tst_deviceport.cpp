@@ -95,15 +95,23 @@ void TestDevicePort::commandsLeaveInOrderUnchanged()
     auto port = InstrumentTestSetup::openPortOn(sim);
     QVERIFY(port);
 
+    QSignalSpy written(port.get(), &DevicePort::commandWritten);
     const std::string binary("\x00\x0a\x0d\xff", 4);
     QVERIFY(port->send("CC"));
     QVERIFY(port->send("CA"));
     QVERIFY(port->send(binary));
     QVERIFY(port->send("CS\r"));
+    QCOMPARE(port->queuedCommands(), 4);
     const QByteArray expected = QByteArray("CCCA") + QByteArray::fromStdString(binary) + "CS\r";
     QVERIFY(sim.waitForReceivedBytes(expected.size()));
     QTest::qWait(20);
     QCOMPARE(sim.receivedBytes(), expected);
+    // Each command is reported as it is handed to the serial port, one write each.
+    QCOMPARE(port->queuedCommands(), 0);
+    QList<QByteArray> reported;
+    for (const QList<QVariant> &signal : qAsConst(written))
+        reported << signal.first().toByteArray();
+    QCOMPARE(reported, (QList<QByteArray>{"CC", "CA", QByteArray::fromStdString(binary), "CS\r"}));
 }
 
 void TestDevicePort::receivedBytesAccumulateUntilTaken()

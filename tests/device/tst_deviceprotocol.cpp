@@ -9,6 +9,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtEndian>
 
 #include <functional>
@@ -94,6 +95,7 @@ private slots:
     void sendsEachCommandByteForByte();
     void calibrationValueIsRoundedToFiveDigits_data();
     void calibrationValueIsRoundedToFiveDigits();
+    void contourCalibrationSendsCrAfter200ms_data();
     void contourCalibrationSendsCrAfter200ms();
     void pressingPowerIsSentOnlyWhenChanged();
     void pressingPowerDroppedByAClosedPortIsOfferedAgain();
@@ -187,14 +189,27 @@ void TestDeviceProtocol::calibrationValueIsRoundedToFiveDigits()
     QCOMPARE(sentBefore(), bytes);
 }
 
+void TestDeviceProtocol::contourCalibrationSendsCrAfter200ms_data()
+{
+    QTest::addColumn<int>("busyMs"); // the program busy right after the call
+    QTest::newRow("idle program") << 0;
+    // "Ke00000" reaches the port late: "Cr" still follows it by 200 ms.
+    QTest::newRow("busy program") << 60;
+}
+
 void TestDeviceProtocol::contourCalibrationSendsCrAfter200ms()
 {
+    QFETCH(int, busyMs);
+    m_sim->recordSendsOf(m_port.get());
     m_protocol->startContourCalibration();
-    QVERIFY(m_sim->waitForCommand("Cr", 2000));
-    const QList<SimulatedInstrument::Command> commands = m_sim->commands();
+    QThread::msleep(static_cast<unsigned long>(busyMs));
+    QVERIFY(m_sim->waitForCommand("Cr"));
     QCOMPARE(m_sim->commandTexts(), QList<QByteArray>({"Ke00000", "Cr"}));
-    const qint64 delay = commands.at(1).msecs - commands.at(0).msecs;
-    QVERIFY2(delay >= 180 && delay < 1000, qPrintable(QString::number(delay)));
+    // Measured where the port was handed the commands (1 ms for the clock).
+    const QList<SimulatedInstrument::Command> sent = m_sim->sentCommands();
+    QCOMPARE(sent.size(), 2);
+    const qint64 delay = sent.at(1).msecs - sent.at(0).msecs;
+    QVERIFY2(delay >= 199 && delay < 1000, qPrintable(QString::number(delay)));
 }
 
 void TestDeviceProtocol::pressingPowerIsSentOnlyWhenChanged()

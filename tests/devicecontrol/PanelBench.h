@@ -4,6 +4,7 @@
 #include "ContourTrace.h"
 #include "DataProvider.h"
 #include "DeviceControlWidget.h"
+#include "EventLoop.h"
 #include "InstrumentTestSetup.h"
 #include "KeyReceiver.h"
 #include "ProfileMiniTrace.h"
@@ -108,12 +109,13 @@ public:
     }
 
     // Opens the instrument, builds the window and waits until the instrument is identified
-    // and its parser takes data packets.
+    // and set up: its parser takes data packets and it has reported its status.
     bool start()
     {
         if (!sim.open())
             return false;
         panel = new DeviceControlWidget(&window, sim.portLister());
+        sim.recordSendsOf(&panel->device);
         window.layout()->addWidget(panel);
         receiver = panel->setupKeyMap();
         if (onPanelBuilt)
@@ -124,22 +126,14 @@ public:
         window.show();
         if (!QTest::qWaitForWindowActive(&window))
             return false;
-        if (!identified.wait(5000) || identified.first().first().toInt() != typeOf(instrument))
+        if (!identified.wait(10000) || identified.first().first().toInt() != typeOf(instrument))
             return false;
-        if (typeOf(instrument) != PROFILE) {
-            if (!QTest::qWaitFor(
-                    [&] {
-                        auto *parser = qobject_cast<ContourParser *>(panel->device.currentParser());
-                        return parser && parser->state() == 2;
-                    },
-                    5000))
-                return false;
-        }
+        if (!runUntil([&] { return panel->device.isSetUp(); }, 10000))
+            return false;
         // The set-up after identification ("CM" … speed) may still be on its way on a busy
         // machine: what follows the clear must be the test's own commands only.
-        if (!QTest::qWaitFor([&] { return setupReceived(); }, 5000))
+        if (!runUntil([&] { return setupReceived(); }, 10000))
             return false;
-        QTest::qWait(50);
         sim.clearReceived();
         return true;
     }
@@ -203,15 +197,9 @@ public:
             n += c.startsWith(prefix) ? 1 : 0;
         return n;
     }
-    // Time of the first command equal to `command` at or after index from; -1 when none.
-    qint64 timeOf(const QByteArray &command, int from = 0) const
-    {
-        const QList<SimulatedInstrument::Command> all = sim.commands();
-        for (int i = from; i < all.size(); ++i)
-            if (all.at(i).bytes == command)
-                return all.at(i).msecs;
-        return -1;
-    }
+    // Time the panel's device sent the first command equal to `command` (since the last
+    // clear); -1 when it has not.
+    qint64 timeOf(const QByteArray &command) const { return sim.sentAt(command); }
 
     void sendPacket(quint8 alarm, quint8 status = 0)
     {

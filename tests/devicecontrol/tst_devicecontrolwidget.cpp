@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -146,10 +148,14 @@ void TestDeviceControlWidget::startChainRecordsATraceOfEachInstrument()
 
     QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
     QCOMPARE(bench.recordings, 0); // the chain runs on timers
+    // The program is busy right after the click, so the speed reaches the port late: the
+    // filter must still follow it 10 ms later, not at once.
+    QThread::msleep(15);
     QVERIFY(bench.sim.waitForCommand("CS"));
 
     const QList<QByteArray> chain{speedCommand(type, 2), "PF2", lengthCommand(12), "CS"};
     QCOMPARE(bench.commands().mid(0, 4), chain);
+    // Where the device handed them to the port (1 ms for the clock).
     for (int i = 1; i < chain.size(); ++i)
         QVERIFY2(bench.timeOf(chain.at(i)) - bench.timeOf(chain.at(i - 1)) >= 9, chain.at(i).constData());
     QCOMPARE(bench.recordings, 1);
@@ -559,16 +565,26 @@ void TestDeviceControlWidget::warningFadesTwoSecondsAfterTheFirst()
     clock.start();
     speedBox->setCurrentIndex(1); // 30 mm becomes 20
     QVERIFY(label->isVisible());
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(label->graphicsEffect());
+    QVERIFY(effect);
+    qint64 secondAt = -1;
     if (second) {
-        QTest::qWait(1000);
+        QVERIFY(runUntil([&] { return clock.elapsed() >= 1000; }, 5000));
         speedBox->setCurrentIndex(0); // 20 mm becomes 10
+        secondAt = clock.elapsed();
         QVERIFY(label->isVisible());
     }
-    QTest::qWait(int(1500 - clock.elapsed()));
+    // The fade is timed where the panel begins it: the opacity leaves 1. It follows the
+    // first warning's timer (a coarse one, up to 5 % early), long before the second's
+    // could run out, however late a busy machine runs it.
+    QVERIFY(runUntil([&] { return effect->opacity() < 1; }, 10000));
+    const qint64 fadeAt = clock.elapsed();
+    QVERIFY2(fadeAt >= 1900, QByteArray::number(fadeAt).constData());
+    if (second)
+        QVERIFY2(fadeAt < secondAt + 1900, QByteArray::number(fadeAt - secondAt).constData());
     QVERIFY(label->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 2500);
-    QVERIFY2(clock.elapsed() <= 3500, QByteArray::number(clock.elapsed()).constData());
-    QVERIFY(clock.elapsed() >= 2000);
+    QVERIFY(runUntil([&] { return !label->isVisible(); }, 10000));
+    QVERIFY2(clock.elapsed() - fadeAt >= 900, QByteArray::number(clock.elapsed() - fadeAt).constData());
 }
 
 void TestDeviceControlWidget::calibrationRequestTurnsTheNextStartIntoACalibration()
@@ -706,7 +722,8 @@ void TestDeviceControlWidget::ctrlTurnsProfilometerCalibrationIntoAReset()
     QVERIFY(bench.sim.waitForCommand("Cr"));
     QVERIFY(!dialogSeen);
     QCOMPARE(bench.commands(), (QList<QByteArray>{"Ke00000", "Cr"}));
-    QVERIFY(bench.timeOf("Cr") - bench.timeOf("Ke00000") >= 190);
+    // Where the device handed them to the port (1 ms for the clock).
+    QVERIFY(bench.timeOf("Cr") - bench.timeOf("Ke00000") >= 199);
 
     bench.sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     QCOMPARE(calibration->text(), QStringLiteral("Калибровка"));

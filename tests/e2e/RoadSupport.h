@@ -7,12 +7,14 @@
 #include "DataProvider.h"
 #include "Device.h"
 #include "DeviceControlWidget.h"
+#include "EventLoop.h"
 #include "InstrumentTestSetup.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "ProfileAnalysisWidget.h"
 #include "Settings.h"
 #include "SimulatedInstrument.h"
+#include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -34,23 +36,6 @@
 #include <cmath>
 #include <memory>
 
-// Runs the event loop until the condition holds. Unlike QTest::qWaitFor it never sleeps
-// between rounds, so an instrument that sends a packet per event-loop turn keeps its pace.
-template <typename Condition>
-bool runUntil(Condition condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 struct Road
 {
     explicit Road(SimulatedInstrument::Kind kind)
@@ -66,10 +51,7 @@ struct Road
         s.current_macross = QStringLiteral("Нет макроса");
         s.controllers = QStringList{QStringLiteral("Иванов")};
         s.current_controller_name = QStringLiteral("Иванов");
-        // Recordings are named by the second in a folder every road program shares: a
-        // name of this program's own keeps roads run side by side off each other's files.
-        s.default_trace_file_name = QStringLiteral("%1_%2_").arg(QCoreApplication::applicationName())
-                                                            .arg(QCoreApplication::applicationPid());
+        s.default_trace_file_name = TestEnvironment::ownTraceFileName();
     }
 
     ~Road()

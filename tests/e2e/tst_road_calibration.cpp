@@ -216,15 +216,18 @@ void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()
     recordProfile(road);
     QVERIFY(road.start(PROFILE));
 
-    // Sensor-test mode switched on in the settings.
-    Sequence answers({[](QDialog *settings) {
-        auto *box = child<QCheckBox>(settings, "sensorTestCheckBox");
-        showPageOf(settings, box);
-        QTest::mouseClick(box, Qt::LeftButton);
-        clickOk(settings);
-    }});
-    QVERIFY(road.clickMenu({"Настройки", "Параметры"}));
-    QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
+    // Sensor-test mode switched on in the settings. (The answers end here: left alive they
+    // would reject the report's file dialog too.)
+    {
+        Sequence answers({[](QDialog *settings) {
+            auto *box = child<QCheckBox>(settings, "sensorTestCheckBox");
+            showPageOf(settings, box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            clickOk(settings);
+        }});
+        QVERIFY(road.clickMenu({"Настройки", "Параметры"}));
+        QTRY_VERIFY_WITH_TIMEOUT(answers.done() && !QApplication::activeModalWidget(), 10000);
+    }
     QVERIFY(Settings().test_sensor_mode);
     auto *panel = road.profile()->findChild<QWidget *>(QStringLiteral("testSensorWidget"));
     QVERIFY(panel && panel->isVisible());

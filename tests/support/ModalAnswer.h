@@ -57,6 +57,8 @@ inline void typeFileName(QFileDialog *dialog, const QString &path)
 
 // Answers the modal dialogs that open while it lives, one handler each, in the order they
 // open; a dialog with no handler left is rejected. `titles` lists the dialogs answered.
+// Keep one alive at a time: a finished one still rejects the next dialog, even one that
+// another answers (and accepts) in the same event-loop pass.
 // A dialog is answered again when it becomes the active one after another dialog, but
 // never while its own handler still runs: a handler may open dialogs from its dialog
 // (their closing makes it active again) and go on with it afterwards.

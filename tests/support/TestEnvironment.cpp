@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,11 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QString ownTraceFileName()
+{
+    return QStringLiteral("%1_%2_").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
 }
 
 bool usePrivateTempDir()

@@ -20,6 +20,11 @@ QString settingsPath();
 bool writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 
+// A name for the recordings of this test run ("servise/default_trace_file_name"): they are
+// saved, named by the second, to a folder beside the program that copies of it and the
+// other programs of its folder share when they run side by side.
+QString ownTraceFileName();
+
 // Points QDir::tempPath() at a folder "tmp" of this test run, so temporary files the
 // code under test leaves behind can be counted; returns false when that failed.
 bool usePrivateTempDir();

@@ -1,10 +1,13 @@
 #include "SimulatedInstrument.h"
 
+#include "Device.h"
+#include "EventLoop.h"
+
+#include <QDebug>
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QtTest>
 
 #include <cerrno>
 #include <cstdlib>
@@ -396,14 +399,36 @@ void SimulatedInstrument::clearReceived()
 {
     m_received.clear();
     m_commands.clear();
+    m_sent.clear();
+}
+
+void SimulatedInstrument::recordSendsOf(const Device *device)
+{
+    connect(device, &Device::commandSent, this,
+            [this](const QByteArray &command) { m_sent.append({command, m_clock.elapsed()}); });
+}
+
+void SimulatedInstrument::recordSendsOf(const DevicePort *port)
+{
+    connect(port, &DevicePort::commandWritten, this,
+            [this](const QByteArray &command) { m_sent.append({command, m_clock.elapsed()}); });
+}
+
+qint64 SimulatedInstrument::sentAt(const QByteArray &command, int from) const
+{
+    for (int i = from; i < m_sent.size(); ++i) {
+        if (m_sent.at(i).bytes == command)
+            return m_sent.at(i).msecs;
+    }
+    return -1;
 }
 
 bool SimulatedInstrument::waitForCommand(const QByteArray &command, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return commandTexts().contains(command); }, timeoutMs);
+    return runUntil([&] { return commandTexts().contains(command); }, timeoutMs);
 }
 
 bool SimulatedInstrument::waitForReceivedBytes(int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_received.size() >= count; }, timeoutMs);
+    return runUntil([&] { return m_received.size() >= count; }, timeoutMs);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 
+class Device;
 class QSocketNotifier;
 class QTimer;
 
@@ -35,6 +36,9 @@ class QTimer;
 //
 // Everything received is kept raw and split into commands by the instrument's command
 // grammar, each with the time (ms since construction) of the read that completed it.
+// That is when this instrument got round to reading, which on a busy machine can be long
+// after the program sent: a gap the protocol asks for is measured on the program's side
+// (recordSendsOf, sentCommands), on the same clock.
 class SimulatedInstrument : public QObject
 {
     Q_OBJECT
@@ -109,7 +113,16 @@ public:
     QByteArray receivedBytes() const { return m_received; }
     QList<Command> commands() const { return m_commands; }
     QList<QByteArray> commandTexts() const;
+    // Clears the received and the sent commands.
     void clearReceived();
+    // Keeps every command the device (or the port) hands to the serial port, with the
+    // time it did so.
+    void recordSendsOf(const Device *device);
+    void recordSendsOf(const DevicePort *port);
+    QList<Command> sentCommands() const { return m_sent; }
+    // Time the device sent the first command equal to `command` at or after index from of
+    // sentCommands(); -1 when it has not.
+    qint64 sentAt(const QByteArray &command, int from = 0) const;
     qint64 elapsed() const { return m_clock.elapsed(); }
     // Runs the event loop until the command has been received (counting earlier ones).
     bool waitForCommand(const QByteArray &command, int timeoutMs = 5000);
@@ -148,6 +161,7 @@ private:
     QByteArray m_received;
     QByteArray m_pending; // received bytes not yet forming a whole command
     QList<Command> m_commands;
+    QList<Command> m_sent;
     QElapsedTimer m_clock;
 
     QByteArray m_identification;
