@@ -2,6 +2,13 @@
 
 set(ARDENTIX_WARNINGS -Wall -Wextra)
 
+# lld links the many test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ARDENTIX_HAVE_LLD)
+if(ARDENTIX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # ardentix_library(<name> [SOURCES <files>] [GLOB] LIBS <deps>)
 # A static library of one subsystem folder. With GLOB the sources are the .cpp/.h
 # files of the current folder (not its subfolders).
@@ -64,6 +71,40 @@ function(ardentix_sanitizer_environment test)
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endfunction()
 
+# Precompiled Qt and plot headers: parsing them is most of each file's compile time. GCC
+# takes a precompiled header only where the macros it was made with are defined alike, so
+# the widget libraries share one and the tests another (the tests' QtTest macros differ).
+option(ARDENTIX_PCH "Precompile the Qt and plot headers" ON)
+if(ARDENTIX_PCH)
+  # Says so when a file cannot take the precompiled headers and parses them again.
+  list(APPEND ARDENTIX_WARNINGS -Winvalid-pch)
+  get_target_property(ardentix_print_includes Qt5::PrintSupport INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(kind widgets tests)
+    add_library(ardentix_pch_${kind} STATIC ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaders.cpp)
+    # qcustomplot.h includes QtPrintSupport; its macro stays out, as most users lack it.
+    target_include_directories(ardentix_pch_${kind} PRIVATE ${ardentix_print_includes})
+    target_link_libraries(ardentix_pch_${kind} PRIVATE Qt5::Widgets)
+  endforeach()
+  target_link_libraries(ardentix_pch_tests PRIVATE Qt5::Test)
+  target_precompile_headers(ardentix_pch_widgets PRIVATE <QtWidgets> <qcustomplot.h>)
+  target_precompile_headers(ardentix_pch_tests PRIVATE <QtWidgets> <QtTest> <qcustomplot.h>)
+endif()
+
+# ardentix_precompiled_headers(<target> widgets|tests): the target compiles with the shared
+# precompiled headers of that kind (its Qt macros must include theirs).
+function(ardentix_precompiled_headers target kind)
+  if(ARDENTIX_PCH)
+    target_precompile_headers(${target} REUSE_FROM ardentix_pch_${kind})
+  endif()
+endfunction()
+
+# ardentix_skip_precompiled_mocs(<target>): the target's collected moc file compiles without
+# the precompiled headers; a test's is nearly empty, and loading them would cost more.
+function(ardentix_skip_precompiled_mocs target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # ardentix_test(<name> SOURCES <files> LIBS <deps>)
 # A QtTest executable run by CTest offscreen, in a working directory and home
 # folder of its own, so it never touches the user's settings, logs/ or non_linearity/.
@@ -72,6 +113,8 @@ function(ardentix_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ARDENTIX_WARNINGS})
   target_link_libraries(${name} PRIVATE ardentix_testsupport Qt5::Test ${ARG_LIBS})
+  ardentix_precompiled_headers(${name} tests)
+  ardentix_skip_precompiled_mocs(${name})
   set(rundir ${CMAKE_BINARY_DIR}/testrun/${name})
   # Fresh folders each run: the test sees no leftovers of an earlier run.
   add_test(NAME ${name}

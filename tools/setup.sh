@@ -9,7 +9,7 @@ PACKAGES=(cmake g++ make pkg-config
           qtbase5-dev qtbase5-private-dev libqt5serialport5-dev qttranslations5-l10n
           libqcustomplot-dev libbenchmark-dev libfftw3-dev zlib1g-dev
           fonts-liberation fonts-dejavu-core poppler-utils xvfb xauth
-          libqt5svg5 dbus)
+          libqt5svg5 dbus lld ninja-build)
 
 install_missing() {
     local missing=()
@@ -26,7 +26,7 @@ install_missing() {
 
 build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     cmake --build "$BUILD_DIR" -j "$(nproc)"
 }

@@ -1,0 +1,1 @@
+// Holds the precompiled Qt and plot headers that the libraries and tests share.
