@@ -125,14 +125,26 @@ QTreeWidgetItem *TraceList::createTraceItem(AbstractTrace *trace, const QString 
     return item;
 }
 
+QString TraceList::listedName(const AbstractTrace *trace)
+{
+    return QFileInfo(trace->filePath()).completeBaseName();
+}
+
 void TraceList::addMainTrace(AbstractTrace *trace)
 {
     if (!trace)
         return;
-    const QString name = QFileInfo(trace->filePath()).completeBaseName();
-    ui->tracesListTreeWidget->addTopLevelItem(createTraceItem(trace, name, true));
+    ui->tracesListTreeWidget->addTopLevelItem(createTraceItem(trace, listedName(trace), true));
     traces.insert(trace->id, trace);
     logger.log(INFO, "End of adding new trace");
+}
+
+void TraceList::filePathChanged(AbstractTrace *trace)
+{
+    QTreeWidgetItem *item = trace ? findItem(trace->id) : nullptr;
+    // An additional trace is named by its place under its main trace, not by the file.
+    if (item && !item->parent())
+        item->setText(0, listedName(trace));
 }
 
 void TraceList::addAdditionalTrace(ProfileTrace *trace, bool loaded)

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,21 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList occupyStampedNames(const QString &folder, const QString &name, int seconds,
+                               const QByteArray &content)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList paths;
+    for (int second = 0; second < seconds; ++second) {
+        const QString path = folder + QLatin1Char('/') + name
+                           + now.addSecs(second).toString(QStringLiteral("_yyyy_MM_dd_HH_mm_ss")) + ".txt";
+        if (!writeFile(path, content))
+            return {};
+        paths << path;
+    }
+    return paths;
 }
 
 bool usePrivateTempDir()
