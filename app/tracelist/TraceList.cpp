@@ -690,6 +690,9 @@ void TraceList::averageVisibleTraces()
     if (!average)
         return;
     hideProfileTraces();
+    // Its name is stamped to the second, like a recording's: an earlier trace's file of
+    // that second is kept.
+    average->setFilePath(AbstractTrace::unusedFilePath(average->filePath()));
     TraceSaver().save(LOCAL_FORMAT, average->filePath(), average);
     emit createTraceTrace(average);
 }
