@@ -868,8 +868,13 @@ void ProfileAnalysisWidget::dataReadFinished()
         owner = profile->mainTrace;
     // Its stamp has whole seconds: a new recording must not take over the file of an
     // earlier one (an additional trace does rewrite its main trace's own file).
-    if (job.recording && owner == trace)
-        owner->setFilePath(AbstractTrace::unusedFilePath(owner->filePath()));
+    if (job.recording && owner == trace) {
+        const QString free = AbstractTrace::unusedFilePath(owner->filePath());
+        if (free != owner->filePath()) {
+            owner->setFilePath(free);
+            ui->traceList->filePathChanged(owner);
+        }
+    }
     job.family.reset(owner->clone());
     if (job.recording)
         job.savePath = owner->filePath();

@@ -57,6 +57,12 @@ public:
     void prepareForReport() override {}
     void restoreAfterReport() override {}
     void printReport(QWidget *parent, FileType fileType) override;
+    // No minimum asked of the tab widget around it, which gives every tab the largest
+    // minimum of its tabs: with a contour instrument's panel the main window then needed
+    // about 1060x800 and ran past a small screen's edge, contour tabs' plot axes with it.
+    // On such a screen this window's panels are squeezed instead. Its size hint still asks
+    // for all its room, and shown alone it keeps its layout's minimum.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
 
     // Every trace of the trace list, in id order.
     QList<AbstractTrace *> traces() const;

@@ -125,14 +125,26 @@ QTreeWidgetItem *TraceList::createTraceItem(AbstractTrace *trace, const QString 
     return item;
 }
 
+QString TraceList::listedName(const AbstractTrace *trace)
+{
+    return QFileInfo(trace->filePath()).completeBaseName();
+}
+
 void TraceList::addMainTrace(AbstractTrace *trace)
 {
     if (!trace)
         return;
-    const QString name = QFileInfo(trace->filePath()).completeBaseName();
-    ui->tracesListTreeWidget->addTopLevelItem(createTraceItem(trace, name, true));
+    ui->tracesListTreeWidget->addTopLevelItem(createTraceItem(trace, listedName(trace), true));
     traces.insert(trace->id, trace);
     logger.log(INFO, "End of adding new trace");
+}
+
+void TraceList::filePathChanged(AbstractTrace *trace)
+{
+    QTreeWidgetItem *item = trace ? findItem(trace->id) : nullptr;
+    // An additional trace is named by its place under its main trace, not by the file.
+    if (item && !item->parent())
+        item->setText(0, listedName(trace));
 }
 
 void TraceList::addAdditionalTrace(ProfileTrace *trace, bool loaded)
@@ -678,6 +690,9 @@ void TraceList::averageVisibleTraces()
     if (!average)
         return;
     hideProfileTraces();
+    // Its name is stamped to the second, like a recording's: an earlier trace's file of
+    // that second is kept.
+    average->setFilePath(AbstractTrace::unusedFilePath(average->filePath()));
     TraceSaver().save(LOCAL_FORMAT, average->filePath(), average);
     emit createTraceTrace(average);
 }

@@ -38,6 +38,8 @@ public:
 
     // New checked top-level item named after the trace's file; the list owns the trace.
     void addMainTrace(AbstractTrace *trace);
+    // The trace was given another file: a main trace's item takes that file's name.
+    void filePathChanged(AbstractTrace *trace);
     // New child of the last top-level item, checked when just recorded (then attached to
     // its main trace), unchecked when read with its main trace from a file. With no
     // top-level item the trace is listed as a main trace of its own.
@@ -116,6 +118,7 @@ public slots:
     void tracesListItemChanged(QTreeWidgetItem *item, int column);
 
 private:
+    static QString listedName(const AbstractTrace *trace);
     QTreeWidgetItem *createTraceItem(AbstractTrace *trace, const QString &name, bool checked);
     QTreeWidgetItem *findItem(int id) const;
     void setParamsVisible(bool visible);

@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -263,6 +264,7 @@ private slots:
     void windowClosedWhileARecordingEndsStillWritesItsFile();
     void recordingsNewCutOffIsAppliedFromAWorker();
     void recordingInTheSecondOfAnotherKeepsBothFiles();
+    void recordingsOfOneSecondAreListedUnderTheirFiles();
     void tickLabelsStayApartAtTheNarrowestWindow_data();
     void tickLabelsStayApartAtTheNarrowestWindow();
     void fileIsListedUnderItsNameFromTheStart_data();
@@ -287,9 +289,6 @@ void TestProfileAnalysisWidget::init()
     s.preferences.enabled_params_count = 3;
     s.preferences.enabled_params = {{0, "Ra"}, {1, "Rz"}, {2, "Rmax"}};
     s.preferences.is_ask_before_change_filter = true;
-    // Recordings go to the folder beside the test program, which copies of this test
-    // running at once share: each names its own apart.
-    s.default_trace_file_name = QStringLiteral("Деталь_%1").arg(QCoreApplication::applicationPid());
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
 }
@@ -769,16 +768,9 @@ void TestProfileAnalysisWidget::recordingInTheSecondOfAnotherKeepsBothFiles()
 
     // Files of earlier traces stand under every name of the coming half minute.
     const QString folder = AbstractTrace::defaultTraceFolder(QCoreApplication::applicationDirPath());
-    const QDateTime now = QDateTime::currentDateTime();
-    QStringList earlier;
-    for (int second = 0; second < 30; ++second) {
-        const QString path = folder + QLatin1Char('/') + s.default_trace_file_name
-                           + now.addSecs(second).toString(QStringLiteral("_yyyy_MM_dd_HH_mm_ss")) + ".txt";
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("earlier trace\n");
-        earlier << path;
-    }
+    const QStringList earlier
+        = TestEnvironment::occupyStampedNames(folder, s.default_trace_file_name, 30, "earlier trace\n");
+    QVERIFY(!earlier.isEmpty());
 
     ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     instrument.record(window);
@@ -800,6 +792,61 @@ void TestProfileAnalysisWidget::recordingInTheSecondOfAnotherKeepsBothFiles()
     for (const QString &path : qAsConst(earlier))
         QFile::remove(path);
     QFile::remove(saved);
+}
+
+void TestProfileAnalysisWidget::recordingsOfOneSecondAreListedUnderTheirFiles()
+{
+    if (!fileManager) {
+        // Before anything here uses the session bus.
+        fileManager = std::make_unique<FileManagerStandIn>();
+        QVERIFY(fileManager->start());
+    }
+    fileManager->shown.clear();
+    Settings &s = Settings::instance();
+    s.preferences.is_ask_before_change_filter = false;
+    s.preferences.is_accept_filter = false;
+    Profilometer instrument(300);
+    QVERIFY(instrument.ready);
+    // Every name of the coming half minute is taken: each recording takes a free one.
+    const QString folder = AbstractTrace::defaultTraceFolder(QCoreApplication::applicationDirPath());
+    const QStringList earlier
+        = TestEnvironment::occupyStampedNames(folder, s.default_trace_file_name, 30, "earlier trace\n");
+    QVERIFY(!earlier.isEmpty());
+    QStringList files;
+    const auto removeFiles = qScopeGuard([&] {
+        for (const QString &path : earlier + files)
+            QFile::remove(path);
+    });
+
+    ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int n = 1; n <= 2; ++n) {
+        instrument.record(window);
+        QVERIFY(QTest::qWaitFor([&] { return window.traces().size() == n; }, 20000));
+        QVERIFY(waitUnlocked(window));
+    }
+
+    auto *tree = window.findChild<QTreeWidget *>("tracesListTreeWidget");
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    for (AbstractTrace *trace : window.traces())
+        files << trace->filePath();
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        AbstractTrace *trace = window.traceList()->traces.value(TraceList::traceIdOfItem(item));
+        QVERIFY(trace);
+        const QString file = trace->filePath();
+        QVERIFY2(QFile::exists(file) && !earlier.contains(file), qPrintable(file));
+        QCOMPARE(item->text(0), QFileInfo(file).completeBaseName());
+        // The menu shows that very file.
+        fileManager->shown.clear();
+        QVERIFY(chooseFromItemMenu(&window, tree, item, QStringLiteral("Перейти к файлу трассы")));
+        QTRY_COMPARE_WITH_TIMEOUT(fileManager->shown.size(), 1, 10000);
+        QCOMPARE(fileManager->shown.first().size(), 1);
+        QCOMPARE(QUrl(fileManager->shown.first().first()).toLocalFile(), file);
+    }
+    QVERIFY(files[0] != files[1]);
 }
 
 void TestProfileAnalysisWidget::tickLabelsStayApartAtTheNarrowestWindow_data()

@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 
 #include <QTabWidget>
+#include <QToolBar>
 
 #include <memory>
 
@@ -18,6 +19,8 @@ class TestContourTabs : public QObject
 private slots:
     void measureRequestOpensNumberedTabsOnCopies();
     void settingsChangeRedrawsEveryContourTab();
+    void contourTabFitsASmallScreen_data();
+    void contourTabFitsASmallScreen();
 };
 
 namespace {
@@ -73,6 +76,49 @@ void TestContourTabs::settingsChangeRedrawsEveryContourTab()
         const auto last = contour->traceCurves().first()->data()->constEnd() - 1;
         QCOMPARE(last->key, 2000.0);
         QCOMPARE(last->value, 400.0);
+    }
+}
+
+void TestContourTabs::contourTabFitsASmallScreen_data()
+{
+    QTest::addColumn<int>("deviceType");
+    // The contour instrument's panel on the profile tab is the tallest.
+    QTest::newRow("contour instrument") << int(CONTOUR);
+    QTest::newRow("profilometer") << int(PROFILE);
+}
+
+void TestContourTabs::contourTabFitsASmallScreen()
+{
+    QFETCH(int, deviceType);
+    Settings::instance().device_type = deviceType;
+    const QRect screen(0, 0, 1138, 700);
+    MainWindow window;
+    window.setGeometry(screen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto trace = straightTrace();
+    emit window.profileAnalysisWidget()->readyForMeasurement({trace.get()});
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    auto *contour = qobject_cast<ContourAnalysisWidget *>(tabs->currentWidget());
+    QVERIFY(contour);
+    QApplication::processEvents(); // the layouts of the new tab
+    QCOMPARE(window.size(), screen.size());
+
+    auto *plot = contour->findChild<QCustomPlot *>(QStringLiteral("plot"));
+    plot->replot();
+    QCPAxisRect *axes = plot->axisRect();
+    // The axis rect with the x tick labels under it, where the window shows it.
+    const QRect drawn(plot->mapTo(&window, axes->rect().topLeft()),
+                      plot->mapTo(&window, QPoint(axes->rect().right(), axes->outerRect().bottom())));
+    QVERIFY2(QRect(QPoint(0, 0), window.size()).contains(drawn),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+    QVERIFY(tabs->rect().contains(tabs->mapFrom(&window, drawn.bottomRight())));
+    // Nor is it squeezed: the tool bar's ten groups and the plot keep their room.
+    QVERIFY(axes->rect().height() > 300);
+    auto *toolBar = contour->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    for (QAction *action : toolBar->actions()) {
+        if (!action->isSeparator())
+            QVERIFY2(toolBar->widgetForAction(action)->isVisible(), qPrintable(action->objectName()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,21 @@ QByteArray readFile(const QString &path)
 QString ownTraceFileName()
 {
     return QStringLiteral("%1_%2_").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
+}
+
+QStringList occupyStampedNames(const QString &folder, const QString &name, int seconds,
+                               const QByteArray &content)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList paths;
+    for (int second = 0; second < seconds; ++second) {
+        const QString path = folder + QLatin1Char('/') + name
+                           + now.addSecs(second).toString(QStringLiteral("_yyyy_MM_dd_HH_mm_ss")) + ".txt";
+        if (!writeFile(path, content))
+            return {};
+        paths << path;
+    }
+    return paths;
 }
 
 bool usePrivateTempDir()

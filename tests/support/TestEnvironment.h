@@ -24,6 +24,11 @@ QByteArray readFile(const QString &path);
 // saved, named by the second, to a folder beside the program that copies of it and the
 // other programs of its folder share when they run side by side.
 QString ownTraceFileName();
+// Files holding content under every name the program stamps a new trace file with
+// (folder/name_yyyy_MM_dd_HH_mm_ss.txt) for the coming seconds; their paths, empty
+// when one could not be written.
+QStringList occupyStampedNames(const QString &folder, const QString &name, int seconds,
+                               const QByteArray &content);
 
 // Points QDir::tempPath() at a folder "tmp" of this test run, so temporary files the
 // code under test leaves behind can be counted; returns false when that failed.

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace TraceListTestSupport;
 using namespace ModalAnswer;
@@ -98,6 +99,7 @@ private slots:
     void consoleEntryAppliesThatConsole();
     void invertingTwiceRestoresTableAndFile();
     void averagingSavesAndHandsOverANewTrace();
+    void averageKeepsTheFilesOfItsSecond();
     void joiningReplacesBothTracesByTheirTable();
     void joiningLeavesOutARecording();
     void parameterMenuChoosesTheDisplayedParameters();
@@ -248,6 +250,41 @@ void TestTraceListOperations::averagingSavesAndHandsOverANewTrace()
     std::unique_ptr<ContourTrace> back(readTraceFile<ContourTrace>(averaged->filePath(), new ContourTrace(CONTOUR)));
     QVERIFY(back);
     QCOMPARE(back->rawDataSnapshot(), raw);
+}
+
+void TestTraceListOperations::averageKeepsTheFilesOfItsSecond()
+{
+    // Earlier traces' files stand under every name of the coming half minute.
+    Settings::instance().default_trace_file_name = QStringLiteral("Среднее_%1").arg(QCoreApplication::applicationPid());
+    const QString folder = AbstractTrace::defaultTraceFolder(QCoreApplication::applicationDirPath());
+    const QStringList earlier = TestEnvironment::occupyStampedNames(
+        folder, Settings::instance().default_trace_file_name, 30, "earlier trace\n");
+    QVERIFY(!earlier.isEmpty());
+    QString averagedFile;
+    const auto removeFiles = qScopeGuard([&] {
+        for (const QString &path : earlier + QStringList{averagedFile})
+            QFile::remove(path);
+    });
+
+    auto *a = contourTrace(dir.filePath("a.txt"), 0);
+    auto *b = contourTrace(dir.filePath("b.txt"), 10);
+    list->addMainTrace(a);
+    list->addMainTrace(b);
+    QList<AbstractTrace *> created;
+    connect(list.get(), &TraceList::createTraceTrace, this, [&created](AbstractTrace *t) { created << t; });
+    chooseEntry(list.get(), a->id, entryAverage);
+    QCOMPARE(created.size(), 1);
+    AbstractTrace *averaged = created.first();
+    averagedFile = averaged->filePath();
+    QVERIFY2(!earlier.contains(averagedFile), qPrintable(averagedFile));
+    for (const QString &path : earlier)
+        QCOMPARE(TestEnvironment::readFile(path), QByteArray("earlier trace\n"));
+    std::unique_ptr<ContourTrace> back(readTraceFile<ContourTrace>(averagedFile, new ContourTrace(CONTOUR)));
+    QVERIFY(back);
+    QCOMPARE(back->rawDataSnapshot(), averaged->rawDataSnapshot());
+    // Listed, as the profile window lists it, under the file it went to.
+    list->addMainTrace(averaged);
+    QCOMPARE(tracesTree(list.get())->topLevelItem(2)->text(0), QFileInfo(averagedFile).completeBaseName());
 }
 
 void TestTraceListOperations::joiningReplacesBothTracesByTheirTable()
