@@ -30,8 +30,6 @@ class TestToolCycle : public QObject
     Q_OBJECT
 
 private:
-    AdaptiveCurve *curve = nullptr;
-
     AdaptiveCurve *stepContour(ContourPlotFixture &f)
     {
         QVector<double> x, z;
