@@ -95,7 +95,8 @@ public:
     void sendRawCommand(const QString &text);
     void uploadDeviceSettings();
     // Hand the list to the macro runner and start it; nothing happens before a
-    // contour-family instrument has been identified.
+    // contour-family instrument has been identified. The first step waits for the first
+    // packet that tells where the instrument stands.
     void runMacros(const QList<MacroEditorCommand> &commands);
     void runMacros(const QVector<MacroCommand> &commands);
     // Runs next ms after every command sent so far has gone to the port, while context
