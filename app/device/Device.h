@@ -74,6 +74,9 @@ public:
     // or be taken for that reply, so a recording loses its beginning or all of it; or the
     // first status report would end the recording on the panel.
     bool isSetUp() const { return m_setUp && isPortOpen(); }
+    // The stop sequence of a recording is still going out. A command sent now would fall
+    // between its "CC"s, and those still to come would stop a recording started now.
+    bool isStopping() const { return m_stopSequences > 0; }
 
     // Operations.
     void moveX(int speed);
@@ -143,6 +146,8 @@ signals:
     // A command has been handed to the serial port: the moment it is sent, which is where
     // the spacing of a command sequence is made.
     void commandSent(const QByteArray &command);
+    // The stop sequence has sent its last command.
+    void stopSequenceEnded();
 
 private:
     void detectDevice();
