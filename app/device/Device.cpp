@@ -463,6 +463,8 @@ void Device::sendStopStep(int step)
     // A macro's next step waits for the instrument to have stopped.
     if (macrosProcessor)
         macrosProcessor->onTraceEnded();
+    if (m_stopSequences == 0)
+        emit stopSequenceEnded();
 }
 
 void Device::calibration()

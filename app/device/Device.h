@@ -74,6 +74,9 @@ public:
     // or be taken for that reply, so a recording loses its beginning or all of it; or the
     // first status report would end the recording on the panel.
     bool isSetUp() const { return m_setUp && isPortOpen(); }
+    // The stop sequence of a recording is still going out. A command sent now would fall
+    // between its "CC"s, and those still to come would stop a recording started now.
+    bool isStopping() const { return m_stopSequences > 0; }
 
     // Operations.
     void moveX(int speed);
@@ -95,7 +98,8 @@ public:
     void sendRawCommand(const QString &text);
     void uploadDeviceSettings();
     // Hand the list to the macro runner and start it; nothing happens before a
-    // contour-family instrument has been identified.
+    // contour-family instrument has been identified. The first step waits for the first
+    // packet that tells where the instrument stands.
     void runMacros(const QList<MacroEditorCommand> &commands);
     void runMacros(const QVector<MacroCommand> &commands);
     // Runs next ms after every command sent so far has gone to the port, while context
@@ -142,6 +146,8 @@ signals:
     // A command has been handed to the serial port: the moment it is sent, which is where
     // the spacing of a command sequence is made.
     void commandSent(const QByteArray &command);
+    // The stop sequence has sent its last command.
+    void stopSequenceEnded();
 
 private:
     void detectDevice();

@@ -57,6 +57,7 @@ void MacrosProcessor::setCommands(const QVector<MacroCommand> &commands)
     stopMotion();
     m_activeType = 0;
     m_stepsTaken = 0;
+    m_startPending = false;
     m_commands.clear();
     for (const MacroCommand &command : commands)
         m_commands.append(command);
@@ -73,8 +74,15 @@ void MacrosProcessor::setCommands(const QList<MacroEditorCommand> &commands)
 
 void MacrosProcessor::start()
 {
-    if (!m_commands.isEmpty())
-        executeNext();
+    if (m_commands.isEmpty())
+        return;
+    // A move from the zeros of a new runner would aim at the wrong place and end wherever
+    // the first packet happens to be.
+    if (!m_positionRead) {
+        m_startPending = true;
+        return;
+    }
+    executeNext();
 }
 
 void MacrosProcessor::executeNext()
@@ -218,6 +226,12 @@ bool MacrosProcessor::activeStepDone(const ContourData &data) const
 void MacrosProcessor::onContourDataReceived(ContourData data)
 {
     m_lastData = data;
+    m_positionRead = true;
+    if (m_startPending) {
+        m_startPending = false;
+        executeNext();
+        return;
+    }
     if (m_activeType == MacroCommand::RecordTrace) {
         // Without a length only the instrument ends the trace.
         if (m_activeValue != 0 && !m_stopRequested

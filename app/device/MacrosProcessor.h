@@ -18,6 +18,9 @@ class QTimer;
 // (stopTrace) once x has moved that far from where the step began; without one the
 // instrument ends the trace. Either way the next step runs only when the recording is
 // over (onTraceEnded), so it cannot overlap the stop sequence.
+//
+// Steps move relative to the position the instrument last reported: a run started before
+// the first packet waits for it.
 class MacrosProcessor : public QObject
 {
     Q_OBJECT
@@ -32,7 +35,7 @@ public:
     void setCommands(const QVector<MacroCommand> &commands);
     // Editor values are millimetres; they become micrometres rounded to the nearest one.
     void setCommands(const QList<MacroEditorCommand> &commands);
-    // Runs the first step; an empty list does nothing.
+    // Runs the first step, once a packet has told the position; an empty list does nothing.
     void start();
     void executeNext();
     bool isTargetReached(int current) const;
@@ -81,6 +84,10 @@ private:
     // Steps taken from the current list.
     int m_stepsTaken = 0;
     ContourData m_lastData;
+    // m_lastData holds a packet's position, not the zeros of a new runner.
+    bool m_positionRead = false;
+    // start() came before that: the first packet starts the run.
+    bool m_startPending = false;
     int m_target = 0;
     bool m_upward = false;
 

@@ -14,6 +14,8 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString noMacro = QStringLiteral("Нет макроса");
@@ -143,6 +145,7 @@ void DeviceControlWidget::connectSignals()
     connect(&device, &Device::openLoader, this, &DeviceControlWidget::onOpenLoader);
     connect(&device, &Device::setStatusProgressBar, this, &DeviceControlWidget::setStatusProgressBar);
     connect(&device, &Device::setUpChanged, this, &DeviceControlWidget::onSetUpChanged);
+    connect(&device, &Device::stopSequenceEnded, this, &DeviceControlWidget::releaseHeldStart);
 }
 
 void DeviceControlWidget::connectJogButton(QAbstractButton *button, const QString &iconName,
@@ -202,8 +205,10 @@ void DeviceControlWidget::applyPressingPower(int needlePressing, int pressingPow
 void DeviceControlWidget::onTraceFinished()
 {
     tracing = false;
+    m_readPending = false;
     enableControls();
     ui->stopTraceButton->setEnabled(false);
+    releaseHeldStart();
 }
 
 Loader *DeviceControlWidget::activeLoader() const
@@ -411,22 +416,32 @@ void DeviceControlWidget::onDeviceOpened()
 void DeviceControlWidget::onDeviceLost()
 {
     setEnabled(false);
+    // Asked of the instrument that has gone, not of the one that may come back.
+    m_heldStart = nullptr;
 }
 
 // Recording.
 
 void DeviceControlWidget::onStartTraceReleased()
 {
+    // A start that the running macro's record step asked for must not restart that macro:
+    // it would ask again at the same step, for ever.
+    requestStart(!device.isMacroStartRequest());
+}
+
+void DeviceControlWidget::requestStart(bool restartMacro)
+{
     // Return and the instrument's key reach here with the button disabled: a start before
     // the set-up is complete would lose the recording, and its commands would mix with
     // the set-up's.
     if (awaitingSetUp())
         return;
-    // A start that the running macro's record step asked for must not restart that macro:
-    // it would ask again at the same step, for ever.
+    // The whole chain waits: its settings would go out between the "CC"s as well.
+    if (holdUntilStopped([this, restartMacro] { requestStart(restartMacro); }))
+        return;
     const QString macro = Settings::instance().current_macross;
     bool record = true;
-    if (macro != noMacro && isContourInstrument(device.type()) && !device.isMacroStartRequest()) {
+    if (macro != noMacro && isContourInstrument(device.type()) && restartMacro) {
         // The editor's limit: a longer file would be read and stepped through on this
         // thread for seconds. It is refused, and the operator told, at its first step past it.
         const QList<MacroStep> steps = loadMacro(macro, nullptr, maxMacroSteps);
@@ -473,6 +488,8 @@ void DeviceControlWidget::onAdditionalTraceReleased()
 {
     if (awaitingSetUp())
         return;
+    if (holdUntilStopped([this] { onAdditionalTraceReleased(); }))
+        return;
     device.setSpeed(ui->speedComboBox->currentIndex());
     device.setFilterLengthIndex(ui->filterComboBox->currentIndex());
     device.setTraceLength(ui->traceLengthSpinBox->value());
@@ -480,11 +497,38 @@ void DeviceControlWidget::onAdditionalTraceReleased()
         beginRecording(ADDITIONAL_TRACE);
 }
 
+bool DeviceControlWidget::holdUntilStopped(std::function<void()> start)
+{
+    if (!lastRecordingEnding())
+        return false;
+    // One start is enough: a second press while it waits would start no second recording.
+    if (!m_heldStart)
+        m_heldStart = std::move(start);
+    return true;
+}
+
+bool DeviceControlWidget::lastRecordingEnding() const
+{
+    // Stopped on the instrument, the trace not yet read. (While it still records, a start
+    // resends the settings and records nothing, or runs the calibration asked for.)
+    return device.isStopping() || (m_readPending && !tracing && !device.isTracing());
+}
+
+void DeviceControlWidget::releaseHeldStart()
+{
+    if (!m_heldStart || lastRecordingEnding())
+        return;
+    // Later, as the chain's own steps follow each other: once the last command has gone
+    // to the port, and outside the window's handling of the read that has just ended.
+    device.afterSent(startStepInterval, this, std::exchange(m_heldStart, nullptr));
+}
+
 void DeviceControlWidget::beginRecording(E_ANALYSIS_TYPE type)
 {
     disableControls();
     emit lockButtons();
     tracing = true;
+    m_readPending = true;
     device.startTrace();
     ui->stopTraceButton->setEnabled(true);
     emit newTrace(new DeviceDataProvider(&device), type);

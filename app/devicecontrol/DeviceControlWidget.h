@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class DataProvider;
 class DeviceSignalMediator;
 class Loader;
@@ -100,11 +102,21 @@ private:
     void onDeviceLost();
 
     void onStartTraceReleased();
+    // restartMacro: false for the record step of the running macro.
+    void requestStart(bool restartMacro);
     // record: false when the macro this start ran records by itself.
     void applyFilterStep(bool record);
     void applyTraceLengthStep(bool record);
     void startTraceNow(bool record);
     void onAdditionalTraceReleased();
+    // A start while the last recording is still being stopped waits until it has been:
+    // started between the commands of its stop sequence, the new recording would be
+    // stopped by the rest; started before the window has read the last trace, it would
+    // make the window drop that trace, and the end of that read would unlock the panel
+    // while the new one records. True when the start is held.
+    bool holdUntilStopped(std::function<void()> start);
+    bool lastRecordingEnding() const;
+    void releaseHeldStart();
     void beginRecording(E_ANALYSIS_TYPE type);
     void onStopTraceReleased();
 
@@ -132,4 +144,8 @@ private:
     QPointer<Loader> m_activeLoader;
     bool m_startWanted = true;
     bool m_additionalTraceWanted = false;
+    // A recording started here whose trace the window has not finished reading.
+    bool m_readPending = false;
+    // The start that waits for the last recording to end; empty when none waits.
+    std::function<void()> m_heldStart;
 };

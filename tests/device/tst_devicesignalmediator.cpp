@@ -139,8 +139,9 @@ void TestDeviceSignalMediator::forwardsOperationsToTheInstrument()
     QSignalSpy moved(&mediator, &DeviceSignalMediator::moveTableFinished);
     QSignalSpy finished(&mediator, &DeviceSignalMediator::macrosFinished);
     mediator.runMacros(QVector<MacroCommand>{{3, 0}});
+    // Once the instrument has reported where it stands.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QCOMPARE(moved.count(), 1);
-    QCOMPARE(finished.count(), 1);
 }
 
 ARDENTIX_TEST_MAIN(TestDeviceSignalMediator)

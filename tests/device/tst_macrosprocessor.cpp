@@ -87,6 +87,7 @@ private slots:
     void motionRunsAfterPauseUntilTarget_data();
     void motionRunsAfterPauseUntilTarget();
     void pauseIsNeverCutShort();
+    void startBeforeTheFirstPacketMovesFromItsPosition();
     void stepsDoneAtOnceFollowEachOtherInOneCall();
     void emptyListStartsNothingButExecuteNextFinishes();
     void unknownStepEndsTheRunWithLogLine_data();
@@ -188,6 +189,29 @@ void TestMacrosProcessor::pauseIsNeverCutShort()
     QCOMPARE(recorder.events, QStringList{"moveX(1)"});
 }
 
+void TestMacrosProcessor::startBeforeTheFirstPacketMovesFromItsPosition()
+{
+    MacrosProcessor runner;
+    Recorder recorder(runner);
+    // A list replaced before the first packet is not run.
+    runner.setCommands(QVector<MacroCommand>{{MacroCommand::MoveTable, 100}});
+    runner.start();
+    runner.setCommands(QVector<MacroCommand>{{MacroCommand::MoveX, 5000}});
+    runner.start();
+    QCOMPARE(runner.activeType(), 0);
+
+    // The instrument stands at x = 10000: the step ends at 15000, not at 5000.
+    runner.onContourDataReceived(packet(10000));
+    QCOMPARE(runner.activeType(), int(MacroCommand::MoveX));
+    QVERIFY(recorder.events.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 5000));
+    QCOMPARE(recorder.takeEvents(), QStringList{"moveX(1)"});
+    runner.onContourDataReceived(packet(14999));
+    QVERIFY(recorder.events.isEmpty());
+    runner.onContourDataReceived(packet(15000));
+    QCOMPARE(recorder.takeEvents(), (QStringList{"moveX(0)", "moveXFinished", "macrosFinished"}));
+}
+
 void TestMacrosProcessor::stepsDoneAtOnceFollowEachOtherInOneCall()
 {
     MacrosProcessor runner;
@@ -227,6 +251,7 @@ void TestMacrosProcessor::unknownStepEndsTheRunWithLogLine()
     MacrosProcessor runner;
     Recorder recorder(runner);
     QSignalSpy told(&runner, &MacrosProcessor::unknownStep);
+    runner.onContourDataReceived(packet(0));
     runner.setCommands(QVector<MacroCommand>{{1, 0}, {type, 5}, {1, 500}});
     runner.start();
     QCOMPARE(recorder.takeEvents(), (QStringList{"moveXFinished", "macrosFinished"}));
@@ -287,6 +312,7 @@ void TestMacrosProcessor::newListStopsTheMotionStillRunning()
 {
     MacrosProcessor runner;
     Recorder recorder(runner);
+    runner.onContourDataReceived(packet(0));
     runner.setCommands(QVector<MacroCommand>{{3, 5000}});
     runner.start();
     QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 3000));
@@ -307,6 +333,7 @@ void TestMacrosProcessor::newListDuringPauseWithdrawsTheDriveStart()
 {
     MacrosProcessor runner;
     Recorder recorder(runner);
+    runner.onContourDataReceived(packet(0, 1000));
     runner.setCommands(QVector<MacroCommand>{{2, -300}});
     runner.start();
     runner.setCommands(QVector<MacroCommand>{});
@@ -370,6 +397,7 @@ void TestMacrosProcessor::recordStepWithoutLengthWaitsForTheEndOfTheTrace()
     MacrosProcessor runner;
     Recorder recorder(runner);
     runner.onTraceEnded();
+    runner.onContourDataReceived(packet(0));
     runner.setCommands(QVector<MacroCommand>{{4, 0}, {1, 0}});
     runner.start();
     QCOMPARE(recorder.takeEvents(), QStringList{"startTrace"});

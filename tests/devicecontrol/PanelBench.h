@@ -168,7 +168,11 @@ public:
             trace.reset(new ContourTrace(type));
             break;
         }
-        connect(p, &DataProvider::dataReadFinished, this, [this] { readFinished = true; });
+        connect(p, &DataProvider::dataReadFinished, this, [this] {
+            readFinished = true;
+            if (reportsReadEnd)
+                panel->onTraceFinished();
+        });
         p->readData(trace.get());
     }
 
@@ -237,6 +241,8 @@ public:
 
     // Runs once the panel exists, before the instrument is identified.
     std::function<void()> onPanelBuilt;
+    // Tells the panel when a read has ended, as the profile window does.
+    bool reportsReadEnd = false;
 
     Instrument instrument;
     SimulatedInstrument sim;

@@ -46,6 +46,9 @@ enum StartBy { Button, InstrumentKey, Additional, ReturnKey };
 // Where a start can fall before the instrument is ready to record.
 enum SetUpGap { BeforeIdentification, BeforeSetUpReply };
 
+// How a recording is ended.
+enum StopBy { StopButton, SpaceKey, EndOfTrace };
+
 // Builds and shows the bench's panel without waiting for the instrument.
 bool showPanel(PanelBench &bench)
 {
@@ -101,6 +104,8 @@ private slots:
     void stopEndsTheRecordingAndUnlocksByType();
     void twoStartsWithinTheChainRecordOnce();
     void additionalTraceStartsAtOnce();
+    void startDuringTheStopSequenceFollowsIt_data();
+    void startDuringTheStopSequenceFollowsIt();
     void selectedMacroRunsOnlyOnAContourStart_data();
     void selectedMacroRunsOnlyOnAContourStart();
     void macroRecordStepDoesNotRestartTheMacro();
@@ -247,6 +252,116 @@ void TestDeviceControlWidget::additionalTraceStartsAtOnce()
     Settings::instance().test_sensor_mode = false;
     bench.panel->onTraceFinished();
     QVERIFY(additional->isEnabled());
+}
+
+void TestDeviceControlWidget::startDuringTheStopSequenceFollowsIt_data()
+{
+    QTest::addColumn<int>("instrument");
+    QTest::addColumn<int>("stopBy");
+    QTest::addColumn<int>("startBy");
+    QTest::newRow("contour instrument: Stop, then Start")
+        << int(PanelBench::Contour) << int(StopButton) << int(Button);
+    QTest::newRow("contour instrument in mode 2: Space, then Return")
+        << int(PanelBench::ContourRoughness) << int(SpaceKey) << int(ReturnKey);
+    QTest::newRow("contour instrument: Stop, then its start key")
+        << int(PanelBench::Contour) << int(StopButton) << int(InstrumentKey);
+    QTest::newRow("profilometer: Stop, then Return")
+        << int(PanelBench::Profilometer) << int(StopButton) << int(ReturnKey);
+    QTest::newRow("profilometer: its end of trace, then the additional trace")
+        << int(PanelBench::Profilometer) << int(EndOfTrace) << int(Additional);
+    QTest::newRow("small profilometer: Stop, then its start key")
+        << int(PanelBench::SmallProfilometer) << int(StopButton) << int(InstrumentKey);
+}
+
+// A start asked for while the stop sequence goes out waits for its end: started between
+// the "CC"s, the new recording would be stopped by those still to come and its read would
+// wait for ever. It waits as well for the window to have read the stopped trace.
+void TestDeviceControlWidget::startDuringTheStopSequenceFollowsIt()
+{
+    QFETCH(int, instrument);
+    QFETCH(int, stopBy);
+    QFETCH(int, startBy);
+    PanelBench bench{PanelBench::Instrument(instrument)};
+    const int type = PanelBench::typeOf(PanelBench::Instrument(instrument));
+    if (stopBy != EndOfTrace) {
+        // Long enough to be stopped while it plays.
+        bench.sim.setContourTrace(PanelBench::contourScript(400, 5));
+        bench.sim.setProfileTrace(PanelBench::profileScript(400, 100, 5));
+    }
+    bench.reportsReadEnd = true;
+    QVERIFY(bench.start());
+    bench.panel->setEnableAdditionalTraceButton(true); // as after a read
+    bool firstReadEnded = false;
+    bool secondAfterFirstRead = false;
+    connect(bench.panel, &DeviceControlWidget::newTrace, &bench, [&] {
+        if (bench.recordings == 1)
+            connect(bench.provider.get(), &DataProvider::dataReadFinished, &bench, [&] { firstReadEnded = true; });
+        else
+            secondAfterFirstRead = firstReadEnded;
+    });
+
+    auto startNow = [&] {
+        if (startBy == Button) {
+            QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+        } else if (startBy == ReturnKey) {
+            bench.strokeKey(Qt::Key_Return);
+        } else if (startBy == Additional) {
+            QTest::mouseClick(bench.button("additionalTracePushButton"), Qt::LeftButton);
+        } else {
+            InstrumentMessages::ContourSample key = PanelBench::idleSample();
+            key.alarm = 2;
+            bench.sim.write(InstrumentMessages::dataPacket(key));
+        }
+    };
+    bool startAsked = false;
+    if (stopBy == EndOfTrace) {
+        // Right after the panel has answered the instrument's end of trace with the stop.
+        connect(&bench.panel->device, &Device::pushButtonStopTrace, &bench, [&] {
+            if (!startAsked) {
+                startAsked = true;
+                startNow();
+            }
+        }, Qt::QueuedConnection);
+    }
+
+    QTest::mouseClick(bench.button("startTraceButton"), Qt::LeftButton);
+    QVERIFY(bench.sim.waitForCommand("CS", 10000));
+    // The second recording plays the short default trace.
+    bench.sim.setContourTrace(PanelBench::contourScript(40, 3));
+    bench.sim.setProfileTrace(PanelBench::profileScript(5, 250, 3));
+    if (stopBy == StopButton)
+        QTest::mouseClick(bench.button("stopTraceButton"), Qt::LeftButton);
+    else if (stopBy == SpaceKey)
+        bench.strokeKey(Qt::Key_Space);
+    if (stopBy != EndOfTrace) {
+        QVERIFY(bench.panel->device.isStopping());
+        startNow();
+    }
+
+    // The second recording records the whole trace, ends and is read.
+    QTRY_VERIFY_WITH_TIMEOUT(bench.recordings == 2 && bench.readFinished, 20000);
+    QCOMPARE(bench.lastType, startBy == Additional ? int(ADDITIONAL_TRACE) : type);
+    QCOMPARE(tracePoints(bench), wholeTraceSize(type));
+    QVERIFY(secondAfterFirstRead);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.panel->isTracing(), 10000);
+
+    // As the program sent them: the whole stop sequence, its "CC"s 20 ms apart, and only
+    // then the settings and the start of the new recording.
+    QList<SimulatedInstrument::Command> sent;
+    for (const SimulatedInstrument::Command &command : bench.sim.sentCommands())
+        if (command.bytes != "CT")
+            sent << command;
+    QList<QByteArray> texts;
+    for (const SimulatedInstrument::Command &command : sent)
+        texts << command.bytes;
+    const QList<QByteArray> chain = texts.mid(0, 4);
+    QCOMPARE(chain.last(), QByteArray("CS"));
+    const int stop = texts.indexOf("CC");
+    QVERIFY(stop >= 4);
+    const QByteArray last = type == PROFILE ? "CV" : "CA";
+    QCOMPARE(texts.mid(stop, 9), (QList<QByteArray>{"CC", "CC", "CC", "CC", last}) + chain);
+    for (int i = stop + 1; i < stop + 4; ++i)
+        QVERIFY2(sent.at(i).msecs - sent.at(i - 1).msecs >= 19, qPrintable(QString::number(i - stop)));
 }
 
 void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart_data()

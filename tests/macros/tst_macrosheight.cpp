@@ -177,10 +177,19 @@ private slots:
         QCOMPARE(finished.count(), 0);
     }
 
+    void measuresTwoPointsOnTheInstrument_data()
+    {
+        QTest::addColumn<bool>("positionRead");
+        QTest::newRow("position read before the start") << true;
+        // The run waits for it: the first raise is measured from the console's real height.
+        QTest::newRow("start before the first packet") << false;
+    }
+
     // The test plays the instrument's mechanics: each drive command moves the idle sample to
     // where the drive would bring it.
     void measuresTwoPointsOnTheInstrument()
     {
+        QFETCH(bool, positionRead);
         InstrumentTestSetup::resetInstrumentSettings();
         SimulatedInstrument sim(SimulatedInstrument::ContourInstrument);
         QVERIFY(sim.open());
@@ -191,12 +200,25 @@ private slots:
         sample.hasWord4 = true;
         sample.word4 = 3000;  // table, µm
         sim.setIdleSample(sample);
-        sim.setIdleInterval(5);
+        if (positionRead) {
+            sim.setIdleInterval(5);
+        } else {
+            // Silent until the start: the identification reply is padded to the 20 bytes
+            // the program decides on.
+            QByteArray reply = SimulatedInstrument::identificationReply(SimulatedInstrument::ContourInstrument);
+            reply.append(20 - reply.size(), ' ');
+            sim.setIdentificationReply(reply);
+            sim.setIdleInterval(0);
+        }
         Device device(sim.portLister());
         QSignalSpy identified(&device, &Device::newDeviceType);
+        QSignalSpy packets(&device, &Device::contourDataReceived);
         QVERIFY(identified.wait(5000));
         QVERIFY(sim.waitForCommand("SX0"));
-        QTest::qWait(50);
+        if (positionRead)
+            QVERIFY(packets.wait(5000));
+        else
+            QCOMPARE(packets.count(), 0);
         sim.clearReceived();
 
         // Surface heights under the two points: 5.002 mm and 5.014345 mm.
@@ -239,6 +261,7 @@ private slots:
             window->setText(QStringLiteral("x;y;z\n0;0;\n\n1;0.5;\n"));
             QTest::mouseClick(start, Qt::LeftButton);
             disabledWhileRunning = !start->isEnabled();
+            sim.setIdleInterval(5);
         });
         // Whatever happens, the run ends.
         QTimer::singleShot(30000, this, [&] {
