@@ -65,8 +65,12 @@ function(ardentix_sanitizer_environment test)
   if(NOT ARDENTIX_SANITIZE)
     return()
   endif()
+  # intercept_tls_get_addr=0: clang 14's runtime with glibc 2.36 now and then records a
+  # bogus dynamic-TLS range for the main thread (begin near 0x3000), and the leak check at
+  # exit crashes scanning it ("Tracer caught signal 11", about 1 run in 100). Without the
+  # interception only the TLS of plugins loaded later goes unscanned.
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:halt_on_error=1"
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:halt_on_error=1:intercept_tls_get_addr=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endfunction()
