@@ -258,6 +258,16 @@ void BM_ReadOnly(benchmark::State &state)
     state.SetLabel(kind == 0 ? "lines" : "block");
 }
 
+// A contour of the points (x, z) in µm, as recorded.
+AbstractTrace *contourOf(const QVector<double> &x, const QVector<double> &z)
+{
+    auto *trace = new ContourTrace(CONTOUR);
+    trace->clearPostProcessors();
+    trace->setRawData({x, z});
+    trace->recalculate();
+    return trace;
+}
+
 // A straight contour over the drawing's 10 mm, 20 points, in µm.
 AbstractTrace *shortTrace()
 {
@@ -266,11 +276,20 @@ AbstractTrace *shortTrace()
         x << 10000.0 * i / 19;
         z << 500;
     }
-    auto *trace = new ContourTrace(CONTOUR);
-    trace->clearPostProcessors();
-    trace->setRawData({x, z});
-    trace->recalculate();
-    return trace;
+    return contourOf(x, z);
+}
+
+// The contour window at the benchmark's size, on screen; false (and the state told) if not.
+bool showWindow(ContourAnalysisWidget &window, benchmark::State &state)
+{
+    Settings::instance().axis_unit = 0;
+    window.resize(1600, 1000);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return false;
+    }
+    return true;
 }
 
 // Types the path into the next file dialog and accepts it, starting the clock just before.
@@ -303,14 +322,9 @@ void BM_Window(benchmark::State &state)
     const int kind = int(state.range(0));
     const int n = int(state.range(1));
     const QString path = windowDrawings[{kind, n}];
-    Settings::instance().axis_unit = 0;
     ContourAnalysisWidget window;
-    window.resize(1600, 1000);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("the window was not shown");
+    if (!showWindow(window, state))
         return;
-    }
     AbstractTrace *trace = shortTrace();
     window.setTraces({trace});
     delete trace;
@@ -724,23 +738,15 @@ void BM_WindowAccept(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const int points = int(state.range(1));
-    Settings::instance().axis_unit = 0;
     ContourAnalysisWidget window;
-    window.resize(1600, 1000);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("the window was not shown");
+    if (!showWindow(window, state))
         return;
-    }
     QVector<double> x, z;
     for (const QPointF &p : partTrace(points)) {
         x << 1000 * p.x();
         z << 1000 * p.y();
     }
-    auto *trace = new ContourTrace(CONTOUR);
-    trace->clearPostProcessors();
-    trace->setRawData({x, z});
-    trace->recalculate();
+    AbstractTrace *trace = contourOf(x, z);
     window.setTraces({trace});
     delete trace;
     auto *action = window.findChild<QAction *>(QStringLiteral("actionDXF"));
