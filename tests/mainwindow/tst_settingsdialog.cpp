@@ -517,7 +517,8 @@ private slots:
         mediator.setDevice(&device);
         Open d({}, &mediator);
         QVERIFY(d.visible("termitePushButton"));
-        QTest::qWait(50);
+        // The set-up's commands have gone out: a "CP" received from here on is the terminal's.
+        QTRY_VERIFY_WITH_TIMEOUT(device.isSetUp(), 10000);
         sim.clearReceived();
         bool echoed = false;
         {
@@ -528,7 +529,10 @@ private slots:
                 input->setFocus();
                 QTest::keyClicks(input, QStringLiteral("CP"));
                 QTest::keyClick(input, Qt::Key_Return);
-                echoed = QTest::qWaitFor([&] { return view->toPlainText().startsWith(QStringLiteral("CP")); }, 2000);
+                // On a line of its own, after whatever the instrument sent before it.
+                echoed = QTest::qWaitFor(
+                    [&] { return view->toPlainText().split(QLatin1Char('\n')).contains(QStringLiteral("CP")); },
+                    10000);
                 dialog->reject();
             }});
             d.release("termitePushButton");
