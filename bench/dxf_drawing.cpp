@@ -47,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,9 +280,11 @@ AbstractTrace *shortTrace()
     return contourOf(x, z);
 }
 
-// The contour window at the benchmark's size, on screen; false (and the state told) if not.
-bool showWindow(ContourAnalysisWidget &window, benchmark::State &state)
+// The contour window at the benchmark's size, on screen with the trace (which it copies
+// and this deletes); false (and the state told) if it could not be shown.
+bool showWindow(ContourAnalysisWidget &window, AbstractTrace *trace, benchmark::State &state)
 {
+    const std::unique_ptr<AbstractTrace> owned(trace);
     Settings::instance().axis_unit = 0;
     window.resize(1600, 1000);
     window.show();
@@ -289,6 +292,8 @@ bool showWindow(ContourAnalysisWidget &window, benchmark::State &state)
         state.SkipWithError("the window was not shown");
         return false;
     }
+    window.setTraces({trace});
+    QCoreApplication::processEvents();
     return true;
 }
 
@@ -323,15 +328,11 @@ void BM_Window(benchmark::State &state)
     const int n = int(state.range(1));
     const QString path = windowDrawings[{kind, n}];
     ContourAnalysisWidget window;
-    if (!showWindow(window, state))
+    if (!showWindow(window, shortTrace(), state))
         return;
-    AbstractTrace *trace = shortTrace();
-    window.setTraces({trace});
-    delete trace;
     auto *action = window.findChild<QAction *>(QStringLiteral("actionDXF"));
     auto *importButton = window.findChild<QPushButton *>(QStringLiteral("pushButtonDXFPlane"));
     auto *plot = window.findChild<Plot *>(QStringLiteral("plot"));
-    QCoreApplication::processEvents();
 
     // The selection marker comes and goes with the tools.
     const auto drawnItems = [plot] { return plot->itemCount() - (plot->selectionMarker() ? 1 : 0); };
@@ -738,21 +739,17 @@ void BM_WindowAccept(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const int points = int(state.range(1));
-    ContourAnalysisWidget window;
-    if (!showWindow(window, state))
-        return;
     QVector<double> x, z;
     for (const QPointF &p : partTrace(points)) {
         x << 1000 * p.x();
         z << 1000 * p.y();
     }
-    AbstractTrace *trace = contourOf(x, z);
-    window.setTraces({trace});
-    delete trace;
+    ContourAnalysisWidget window;
+    if (!showWindow(window, contourOf(x, z), state))
+        return;
     auto *action = window.findChild<QAction *>(QStringLiteral("actionDXF"));
     auto *importButton = window.findChild<QPushButton *>(QStringLiteral("pushButtonDXFPlane"));
     auto *plot = window.findChild<Plot *>(QStringLiteral("plot"));
-    QCoreApplication::processEvents();
     double longest = 0;
     for (auto _ : state) {
         if (!action->isChecked())
