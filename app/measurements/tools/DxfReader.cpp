@@ -25,7 +25,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2 * pi;
 constexpr double radiansPerDegree = pi / 180;
 // Block contents visited for all references, annotations and elements not shown
-// included: bounds the work of references in references whatever they hold.
+// included: bounds the work of references within references whatever they hold.
 constexpr qint64 maxVisits = qint64(50) * DxfReader::maxItems;
 // Counts beyond any limit stay here rather than overflow.
 constexpr qint64 countCap = qint64(1) << 50;
@@ -419,6 +419,7 @@ private:
     QHash<QString, int> m_unreadIndex;
     qint64 m_elements = 0;
     qint64 m_visits = 0;
+    int m_referenceDepth = 0;
 };
 
 bool Parser::readLine(const char *&begin, const char *&end)
@@ -1215,7 +1216,6 @@ void Parser::expand(const std::vector<Shape> &shapes, const Affine &toDisplay, i
         // Contents on layer 0 take the layer of their reference.
         const int layer = s.layer == 0 && inheritedLayer >= 0 ? inheritedLayer : s.layer;
         const bool shown = !s.invisible && !m_layers[size_t(layer)].hidden;
-        ++m_visits;
         switch (s.kind) {
         case Kind::Annotation:
             annotations += s.count;
@@ -1261,12 +1261,18 @@ void Parser::expandReference(const Insert &insert, const Affine &toDisplay, int 
         errorBlock = textOf(block.name);
         return;
     }
+    // The outermost reference answers for all within it.
     const qint64 copies = qint64(insert.columns) * insert.rows;
-    if (m_elements + cappedProduct(copies, block.elements) > DxfReader::maxItems
-        || m_visits + cappedProduct(copies, block.visits) > maxVisits) {
-        error = DxfReader::Error::TooManyItems;
-        return;
+    if (m_referenceDepth == 0) {
+        const qint64 visits = cappedProduct(copies, block.visits);
+        if (m_elements + cappedProduct(copies, block.elements) > DxfReader::maxItems
+            || m_visits + visits > maxVisits) {
+            error = DxfReader::Error::TooManyItems;
+            return;
+        }
+        m_visits += visits;
     }
+    ++m_referenceDepth;
     const Affine inner = Affine::scaling(insert.scale) * Affine::translation(Vec3() - block.base);
     for (int row = 0; row < insert.rows && !failed(); ++row) {
         for (int column = 0; column < insert.columns && !failed(); ++column) {
@@ -1274,6 +1280,7 @@ void Parser::expandReference(const Insert &insert, const Affine &toDisplay, int 
             expand(block.shapes, toDisplay * insert.outer * offset * inner, layer);
         }
     }
+    --m_referenceDepth;
 }
 
 void Parser::noteUnread(const QString &kind, int count)

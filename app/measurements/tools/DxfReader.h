@@ -2,7 +2,6 @@
 
 #include "DrawingItem.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QVector>
