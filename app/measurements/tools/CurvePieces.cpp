@@ -11,7 +11,7 @@ constexpr double sixteenthsPerRadian = 180 / pi * 16;
 // Points of the curve weighed against each candidate piece, ends included. The distance
 // between a curve and a piece that meets it at both ends (and in the middle) is smooth,
 // so its largest value among so many points is close to the true one.
-constexpr int samples = 16;
+constexpr int samples = 8;
 // Halvings of a first stretch: far more than any smooth curve needs.
 constexpr int maxDepth = 30;
 // Degrees beyond any CAD program's (they stop at 11), so a curve costs a bounded effort.
@@ -41,61 +41,83 @@ double turn(double angle)
     return r >= twoPi ? 0 : r;
 }
 
-double distanceToSegment(QPointF p, QPointF a, QPointF b)
+double squared(QPointF d)
+{
+    return d.x() * d.x() + d.y() * d.y();
+}
+
+double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
 {
     const QPointF d = b - a;
-    const double lengthSquared = d.x() * d.x() + d.y() * d.y();
+    const double lengthSquared = squared(d);
     double t = 0;
     if (lengthSquared > 0)
         t = std::clamp(((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / lengthSquared, 0.0, 1.0);
-    return std::hypot(p.x() - a.x() - t * d.x(), p.y() - a.y() - t * d.y());
+    return squared(p - a - d * t);
 }
 
 // The arc from a through m to b.
 struct ThreePointArc
 {
+    QPointF a, b;
     QPointF centre;
     double radius = 0;
     bool counterClockwise = true;
-    double from = 0; // angle of a
-    double sweep = 0; // from a to b in the arc's direction
+    // More than a half turn: the centre lies on the side of the chord the arc bulges to.
+    bool major = false;
 
-    bool fit(QPointF a, QPointF m, QPointF b)
+    bool fit(QPointF start, QPointF m, QPointF end)
     {
+        a = start;
+        b = end;
         const QPointF am = m - a;
         const QPointF ab = b - a;
         const double d = 2 * cross(am, ab);
         if (d == 0)
             return false;
-        const double am2 = am.x() * am.x() + am.y() * am.y();
-        const double ab2 = ab.x() * ab.x() + ab.y() * ab.y();
+        const double am2 = squared(am);
+        const double ab2 = squared(ab);
         const QPointF offset((ab.y() * am2 - am.y() * ab2) / d, (am.x() * ab2 - ab.x() * am2) / d);
         centre = a + offset;
-        radius = std::hypot(offset.x(), offset.y());
+        radius = std::sqrt(squared(offset));
         counterClockwise = d > 0;
-        from = angleOf(a - centre);
-        const double to = angleOf(b - centre);
-        sweep = counterClockwise ? turn(to - from) : turn(from - to);
-        return isFinite(centre) && std::isfinite(radius) && sweep > 0;
+        major = (cross(ab, am) > 0) == (cross(ab, offset) > 0);
+        return isFinite(centre) && std::isfinite(radius) && radius > 0;
     }
 
-    double distance(QPointF q, QPointF a, QPointF b) const
+    // Whether the ray from the centre through q crosses the arc.
+    bool spans(QPointF q) const
     {
-        const double along = counterClockwise ? turn(angleOf(q - centre) - from) : turn(from - angleOf(q - centre));
-        if (along <= sweep)
-            return std::abs(std::hypot(q.x() - centre.x(), q.y() - centre.y()) - radius);
-        return std::min(std::hypot(q.x() - a.x(), q.y() - a.y()), std::hypot(q.x() - b.x(), q.y() - b.y()));
+        const QPointF r = q - centre;
+        const double s = counterClockwise ? 1 : -1;
+        const bool afterStart = s * cross(a - centre, r) >= 0;
+        const bool beforeEnd = s * cross(r, b - centre) >= 0;
+        return major ? afterStart || beforeEnd : afterStart && beforeEnd;
+    }
+
+    bool within(QPointF q, double tolerance) const
+    {
+        if (spans(q)) {
+            const double inner = std::max(0.0, radius - tolerance);
+            const double d2 = squared(q - centre);
+            return inner * inner <= d2 && d2 <= (radius + tolerance) * (radius + tolerance);
+        }
+        return std::min(squared(q - a), squared(q - b)) <= tolerance * tolerance;
     }
 
     CurvePieces::Piece piece() const
     {
-        const double start = counterClockwise ? from : from - sweep;
-        return CurvePieces::arc(centre, radius, start, sweep);
+        const double from = angleOf(a - centre);
+        const double to = angleOf(b - centre);
+        double sweep = counterClockwise ? turn(to - from) : turn(from - to);
+        if (sweep == 0)
+            sweep = major ? twoPi : 0;
+        return CurvePieces::arc(centre, radius, counterClockwise ? from : to, sweep);
     }
 };
 
 // Stretches of a curve halved until a line or an arc through their ends and middle keeps
-// within the tolerance of every sample.
+// within the tolerance of every sample. A half takes every other sample of its whole.
 template<typename Curve>
 class Flattener
 {
@@ -111,60 +133,68 @@ public:
     // From a to b in parts stretches to begin with.
     CurvePieces::Result run(double a, double b, int parts)
     {
-        QPointF from = m_curve(a);
-        if (!isFinite(from))
-            return CurvePieces::Result::NotFinite;
+        QPointF points[samples + 1];
         for (int i = 1; i <= parts && m_result == CurvePieces::Result::Done; ++i) {
             const double t0 = a + (b - a) * (i - 1) / parts;
             const double t1 = i == parts ? b : a + (b - a) * i / parts;
-            const QPointF to = m_curve(t1);
-            if (!isFinite(to))
-                return CurvePieces::Result::NotFinite;
-            segment(t0, t1, from, to, 0);
-            from = to;
+            for (int k = 0; k <= samples && m_result == CurvePieces::Result::Done; ++k)
+                points[k] = at(k == samples ? t1 : t0 + (t1 - t0) * k / samples);
+            segment(t0, t1, points, 0);
         }
         return m_result;
     }
 
 private:
-    void segment(double a, double b, QPointF pa, QPointF pb, int depth)
+    QPointF at(double t)
+    {
+        const QPointF p = m_curve.at(t);
+        if (!isFinite(p))
+            m_result = CurvePieces::Result::NotFinite;
+        return p;
+    }
+
+    // points: the curve at a + (b - a) k / samples, k = 0 to samples.
+    void segment(double a, double b, const QPointF *points, int depth)
     {
         if (m_result != CurvePieces::Result::Done)
             return;
-        QPointF points[samples + 1];
-        points[0] = pa;
-        points[samples] = pb;
-        for (int k = 1; k < samples; ++k) {
-            points[k] = m_curve(a + (b - a) * k / samples);
-            if (!isFinite(points[k])) {
-                m_result = CurvePieces::Result::NotFinite;
-                return;
-            }
-        }
-        double lineDeviation = 0;
-        for (int k = 1; k < samples; ++k)
-            lineDeviation = std::max(lineDeviation, distanceToSegment(points[k], pa, pb));
-        if (lineDeviation <= m_tolerance) {
+        const QPointF pa = points[0];
+        const QPointF pb = points[samples];
+        const double tolerance2 = m_tolerance * m_tolerance;
+        bool straight = true;
+        for (int k = 1; k < samples && straight; ++k)
+            straight = squaredDistanceToSegment(points[k], pa, pb) <= tolerance2;
+        if (straight) {
             add(CurvePieces::line(pa, pb));
             return;
         }
         ThreePointArc arc;
         const bool fitted = arc.fit(pa, points[samples / 2], pb);
-        double arcDeviation = qInf();
-        if (fitted) {
-            arcDeviation = 0;
-            for (int k = 1; k < samples && arcDeviation <= m_tolerance; ++k)
-                arcDeviation = std::max(arcDeviation, arc.distance(points[k], pa, pb));
-        }
+        bool close = fitted;
+        for (int k = 1; k < samples && close; ++k)
+            close = arc.within(points[k], m_tolerance);
         const double middle = a + (b - a) / 2;
         const bool last = depth >= maxDepth || !(a < middle && middle < b);
-        if (arcDeviation <= m_tolerance || (last && fitted)) {
+        if (close || (last && fitted)) {
             add(arc.piece());
-        } else if (last) {
+            return;
+        }
+        if (last) {
             add(CurvePieces::line(pa, pb));
-        } else {
-            segment(a, middle, pa, points[samples / 2], depth + 1);
-            segment(middle, b, points[samples / 2], pb, depth + 1);
+            return;
+        }
+        QPointF half[samples + 1];
+        for (int side = 0; side < 2 && m_result == CurvePieces::Result::Done; ++side) {
+            const double from = side == 0 ? a : middle;
+            const double to = side == 0 ? middle : b;
+            QPointF odd[samples / 2];
+            m_curve.run(from + (to - from) / samples, 2 * (to - from) / samples, samples / 2, odd);
+            for (int k = 0; k <= samples; ++k) {
+                half[k] = k % 2 == 0 ? points[side * samples / 2 + k / 2] : odd[k / 2];
+                if (!isFinite(half[k]))
+                    m_result = CurvePieces::Result::NotFinite;
+            }
+            segment(from, to, half, depth + 1);
         }
     }
 
@@ -206,6 +236,47 @@ QPointF deBoor(const CurvePieces::Nurbs &curve, double t, int k)
         }
     }
     return QPointF(x[p] / w[p], y[p] / w[p]);
+}
+
+// The curves as the flattener takes them: a point at t, and n points at t, t + step, ...
+
+struct Conic
+{
+    QPointF centre, u, v;
+
+    QPointF at(double t) const { return centre + u * std::cos(t) + v * std::sin(t); }
+    // Turned on step by step rather than by a sine and cosine each.
+    void run(double t, double step, int n, QPointF *out) const
+    {
+        double c = std::cos(t), s = std::sin(t);
+        const double cs = std::cos(step), sn = std::sin(step);
+        for (int i = 0; i < n; ++i) {
+            out[i] = centre + u * c + v * s;
+            const double next = c * cs - s * sn;
+            s = s * cs + c * sn;
+            c = next;
+        }
+    }
+};
+
+struct NurbsSpan
+{
+    const CurvePieces::Nurbs &curve;
+    int span;
+
+    QPointF at(double t) const { return deBoor(curve, t, span); }
+    void run(double t, double step, int n, QPointF *out) const
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = at(t + step * i);
+    }
+};
+
+// Far out, coordinates round by more than the tolerance: the pieces come as close as the
+// numbers allow.
+double reachable(double tolerance, double magnitude)
+{
+    return std::max(tolerance, 1e-12 * magnitude);
 }
 
 template<typename Curve>
@@ -269,9 +340,10 @@ CurvePieces::Result CurvePieces::conic(QPointF centre, QPointF u, QPointF v, dou
         out->append(arc(centre, (a + b) / 2, start.isNull() ? 0 : angleOf(start), span));
         return Result::Done;
     }
-    const auto at = [&](double t) { return centre + u * std::cos(t) + v * std::sin(t); };
+    const Conic at{centre, u, v};
     const int parts = std::max(1, int(std::ceil(span / (pi / 2) - 1e-9)));
-    return flatten(at, t0, t0 + span, parts, tolerance, maxPieces, out);
+    const double magnitude = std::abs(centre.x()) + std::abs(centre.y()) + a;
+    return flatten(at, t0, t0 + span, parts, reachable(tolerance, magnitude), maxPieces, out);
 }
 
 bool CurvePieces::Nurbs::valid() const
@@ -310,14 +382,17 @@ CurvePieces::Result CurvePieces::nurbs(const Nurbs &curve, double tolerance, int
     if (!curve.valid())
         return Result::NotFinite;
     const int n = int(curve.points.size());
+    double magnitude = 0;
+    for (const QPointF &p : curve.points)
+        magnitude = std::max(magnitude, std::abs(p.x()) + std::abs(p.y()));
+    tolerance = reachable(tolerance, magnitude);
     // Span by span: the curve is smooth within each, and may have a corner where they meet.
     for (int k = curve.degree; k < n; ++k) {
         const double a = curve.knots[size_t(k)];
         const double b = curve.knots[size_t(k) + 1];
         if (!(a < b))
             continue;
-        const auto at = [&curve, k](double t) { return deBoor(curve, t, k); };
-        const Result result = flatten(at, a, b, 1, tolerance, maxPieces, out);
+        const Result result = flatten(NurbsSpan{curve, k}, a, b, 1, tolerance, maxPieces, out);
         if (result != Result::Done)
             return result;
     }
