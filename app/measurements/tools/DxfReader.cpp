@@ -295,6 +295,19 @@ private:
             const double v = number();
             return std::isfinite(v) ? int(std::clamp(v, -2147483647.0, 2147483647.0)) : 0;
         }
+        // Codes base, base + 10 and base + 20 are x, y and z of one point.
+        bool into(int base, Vec3 &p) const
+        {
+            if (code == base)
+                p.x = number();
+            else if (code == base + 10)
+                p.y = number();
+            else if (code == base + 20)
+                p.z = number();
+            else
+                return false;
+            return true;
+        }
     };
 
     // What every entity may carry besides its geometry.
@@ -358,9 +371,7 @@ private:
     };
     struct Vertex
     {
-        double x = 0;
-        double y = 0;
-        double z = 0;
+        Vec3 at;
         double bulge = 0;
     };
 
@@ -371,6 +382,9 @@ private:
     bool readEntityPair(Pair &pair);
     bool common(const Pair &pair, Common &c);
     void skipRecord(Common &c);
+    // The next record of a section, or of a block when end is "ENDBLK": false after the
+    // end record, and before another section or the end of the drawing (left unread).
+    bool nextRecord(Pair &pair, const char *end);
     bool failed() const { return error != DxfReader::Error::None; }
 
     void readHeader();
@@ -498,6 +512,29 @@ void Parser::skipRecord(Common &c)
         common(pair, c);
 }
 
+bool Parser::nextRecord(Pair &pair, const char *end)
+{
+    const bool inBlock = std::strcmp(end, "ENDBLK") == 0;
+    while (!failed()) {
+        const int at = m_pos;
+        if (!readPair(pair))
+            return false;
+        if (pair.code != 0)
+            continue;
+        if (pair.is(end)) {
+            Common ignored;
+            skipRecord(ignored);
+            return false;
+        }
+        if (pair.is("ENDSEC") || pair.is("EOF") || pair.is("SECTION") || (inBlock && pair.is("BLOCK"))) {
+            m_pos = at;
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 void Parser::run()
 {
     if (m_data.startsWith("\xEF\xBB\xBF"))
@@ -543,21 +580,9 @@ void Parser::readHeader()
 void Parser::readTables()
 {
     Pair pair;
-    while (!failed()) {
-        const int at = m_pos;
-        if (!readPair(pair))
-            return;
-        if (pair.code != 0)
-            continue;
-        if (pair.is("ENDSEC"))
-            return;
-        if (pair.is("EOF") || pair.is("SECTION")) {
-            m_pos = at;
-            return;
-        }
+    while (nextRecord(pair, "ENDSEC"))
         if (pair.is("LAYER"))
             readLayer();
-    }
 }
 
 void Parser::readLayer()
@@ -583,21 +608,9 @@ void Parser::readLayer()
 void Parser::readBlocks()
 {
     Pair pair;
-    while (!failed()) {
-        const int at = m_pos;
-        if (!readPair(pair))
-            return;
-        if (pair.code != 0)
-            continue;
-        if (pair.is("ENDSEC"))
-            return;
-        if (pair.is("EOF") || pair.is("SECTION")) {
-            m_pos = at;
-            return;
-        }
+    while (nextRecord(pair, "ENDSEC"))
         if (pair.is("BLOCK"))
             readBlock();
-    }
 }
 
 void Parser::readBlock()
@@ -605,31 +618,15 @@ void Parser::readBlock()
     Block block;
     Pair pair;
     while (readEntityPair(pair)) {
-        switch (pair.code) {
-        case 2: block.name = pair.bytes(); break;
-        case 10: block.base.x = pair.number(); break;
-        case 20: block.base.y = pair.number(); break;
-        case 30: block.base.z = pair.number(); break;
-        // External references: their drawing is in another file.
-        case 70: block.external = pair.integer() & (4 | 8); break;
-        default: break;
-        }
-    }
-    while (!failed()) {
-        const int at = m_pos;
-        if (!readPair(pair))
-            break;
-        if (pair.code != 0)
+        if (pair.into(10, block.base))
             continue;
-        if (pair.is("ENDBLK")) {
-            Common ignored;
-            skipRecord(ignored);
-            break;
-        }
-        if (pair.is("ENDSEC") || pair.is("EOF") || pair.is("SECTION") || pair.is("BLOCK")) {
-            m_pos = at;
-            break;
-        }
+        if (pair.code == 2)
+            block.name = pair.bytes();
+        // External references: their drawing is in another file.
+        else if (pair.code == 70)
+            block.external = pair.integer() & (4 | 8);
+    }
+    while (nextRecord(pair, "ENDBLK")) {
         const size_t before = block.shapes.size();
         bool paperSpace = false;
         readEntity(pair.bytes(), block.shapes, &paperSpace);
@@ -658,11 +655,7 @@ void Parser::readEntities()
     const Affine toDisplay = Affine::scaling(Vec3{1, 1, 1} * (m_scale * m_millimetres));
     std::vector<Shape> shapes;
     Pair pair;
-    while (!failed() && readPair(pair)) {
-        if (pair.code != 0)
-            continue;
-        if (pair.is("ENDSEC") || pair.is("EOF"))
-            return;
+    while (nextRecord(pair, "ENDSEC")) {
         const size_t splines = m_splines.size();
         const size_t inserts = m_inserts.size();
         bool inPaperSpace = false;
@@ -722,19 +715,8 @@ void Parser::readLineEntity(Common &c, std::vector<Shape> &out)
 {
     Shape s = shape(Kind::Line, c);
     Pair pair;
-    while (readEntityPair(pair)) {
-        if (common(pair, c))
-            continue;
-        switch (pair.code) {
-        case 10: s.a.x = pair.number(); break;
-        case 20: s.a.y = pair.number(); break;
-        case 30: s.a.z = pair.number(); break;
-        case 11: s.b.x = pair.number(); break;
-        case 21: s.b.y = pair.number(); break;
-        case 31: s.b.z = pair.number(); break;
-        default: break;
-        }
-    }
+    while (readEntityPair(pair))
+        common(pair, c) || pair.into(10, s.a) || pair.into(11, s.b);
     s.layer = c.layer;
     s.invisible = c.invisible;
     out.push_back(s);
@@ -749,20 +731,14 @@ void Parser::readCircleEntity(bool arc, Common &c, std::vector<Shape> &out)
     double end = 360;
     Pair pair;
     while (readEntityPair(pair)) {
-        if (common(pair, c))
+        if (common(pair, c) || pair.into(10, centre) || pair.into(210, extrusion))
             continue;
-        switch (pair.code) {
-        case 10: centre.x = pair.number(); break;
-        case 20: centre.y = pair.number(); break;
-        case 30: centre.z = pair.number(); break;
-        case 40: radius = std::abs(pair.number()); break;
-        case 50: start = pair.number(); break;
-        case 51: end = pair.number(); break;
-        case 210: extrusion.x = pair.number(); break;
-        case 220: extrusion.y = pair.number(); break;
-        case 230: extrusion.z = pair.number(); break;
-        default: break;
-        }
+        if (pair.code == 40)
+            radius = std::abs(pair.number());
+        else if (pair.code == 50)
+            start = pair.number();
+        else if (pair.code == 51)
+            end = pair.number();
     }
     // Counter-clockwise from start to end; equal angles given as different numbers (0
     // and 360) make a whole turn.
@@ -797,23 +773,14 @@ void Parser::readEllipseEntity(Common &c, std::vector<Shape> &out)
     double t1 = twoPi;
     Pair pair;
     while (readEntityPair(pair)) {
-        if (common(pair, c))
+        if (common(pair, c) || pair.into(10, centre) || pair.into(11, major) || pair.into(210, extrusion))
             continue;
-        switch (pair.code) {
-        case 10: centre.x = pair.number(); break;
-        case 20: centre.y = pair.number(); break;
-        case 30: centre.z = pair.number(); break;
-        case 11: major.x = pair.number(); break;
-        case 21: major.y = pair.number(); break;
-        case 31: major.z = pair.number(); break;
-        case 40: ratio = pair.number(); break;
-        case 41: t0 = pair.number(); break;
-        case 42: t1 = pair.number(); break;
-        case 210: extrusion.x = pair.number(); break;
-        case 220: extrusion.y = pair.number(); break;
-        case 230: extrusion.z = pair.number(); break;
-        default: break;
-        }
+        if (pair.code == 40)
+            ratio = pair.number();
+        else if (pair.code == 41)
+            t0 = pair.number();
+        else if (pair.code == 42)
+            t1 = pair.number();
     }
     if (!std::isfinite(t0) || !std::isfinite(t1))
         return;
@@ -840,14 +807,14 @@ void Parser::readPolylineEntity(Common &c, std::vector<Shape> &out)
     int flags = 0;
     Pair pair;
     while (readEntityPair(pair)) {
-        if (common(pair, c))
+        if (common(pair, c) || pair.into(210, extrusion))
             continue;
         switch (pair.code) {
         case 70: flags = pair.integer(); break;
         case 38: elevation = pair.number(); break;
         case 10: pendingX = pair.number(); break;
         case 20:
-            vertices.push_back({pendingX, pair.number(), 0, 0});
+            vertices.push_back({{pendingX, pair.number(), 0}, 0});
             // Each vertex makes a piece: more than the limit can never be shown.
             if (vertices.size() > size_t(DxfReader::maxItems) + 1) {
                 error = DxfReader::Error::TooManyItems;
@@ -858,14 +825,11 @@ void Parser::readPolylineEntity(Common &c, std::vector<Shape> &out)
             if (!vertices.empty())
                 vertices.back().bulge = pair.number();
             break;
-        case 210: extrusion.x = pair.number(); break;
-        case 220: extrusion.y = pair.number(); break;
-        case 230: extrusion.z = pair.number(); break;
         default: break;
         }
     }
     for (Vertex &v : vertices)
-        v.z = elevation;
+        v.at.z = elevation;
     // Bit 1 closes the polyline; other bits (line-type generation) do not.
     addPolyline(vertices, flags & 1, objectToWorld(extrusion), c, out);
 }
@@ -877,16 +841,12 @@ void Parser::readOldPolyline(Common &c, std::vector<Shape> &out)
     int flags = 0;
     Pair pair;
     while (readEntityPair(pair)) {
-        if (common(pair, c))
+        if (common(pair, c) || pair.into(210, extrusion))
             continue;
-        switch (pair.code) {
-        case 30: elevation = pair.number(); break;
-        case 70: flags = pair.integer(); break;
-        case 210: extrusion.x = pair.number(); break;
-        case 220: extrusion.y = pair.number(); break;
-        case 230: extrusion.z = pair.number(); break;
-        default: break;
-        }
+        if (pair.code == 30)
+            elevation = pair.number();
+        else if (pair.code == 70)
+            flags = pair.integer();
     }
     // The vertices follow as entities of their own, up to the end of the sequence.
     const bool spatial = flags & 8;
@@ -911,16 +871,12 @@ void Parser::readOldPolyline(Common &c, std::vector<Shape> &out)
         int vertexFlags = 0;
         Common ignored;
         while (readEntityPair(pair)) {
-            if (common(pair, ignored))
+            if (common(pair, ignored) || pair.into(10, v.at))
                 continue;
-            switch (pair.code) {
-            case 10: v.x = pair.number(); break;
-            case 20: v.y = pair.number(); break;
-            case 30: v.z = pair.number(); break;
-            case 42: v.bulge = pair.number(); break;
-            case 70: vertexFlags = pair.integer(); break;
-            default: break;
-            }
+            if (pair.code == 42)
+                v.bulge = pair.number();
+            else if (pair.code == 70)
+                vertexFlags = pair.integer();
         }
         // The frame of a spline-fit polyline is not drawn, only the points fitted.
         if (splineFit && (vertexFlags & 16))
@@ -943,7 +899,7 @@ void Parser::readOldPolyline(Common &c, std::vector<Shape> &out)
         return;
     }
     for (Vertex &v : vertices)
-        v.z = elevation;
+        v.at.z = elevation;
     addPolyline(vertices, flags & 1, objectToWorld(extrusion), c, out);
 }
 
@@ -953,14 +909,14 @@ void Parser::addPolyline(const std::vector<Vertex> &vertices, bool closed, const
     if (vertices.size() < 2)
         return;
     const auto segment = [&](const Vertex &from, const Vertex &to) {
-        const QPointF a(from.x, from.y);
-        const QPointF b(to.x, to.y);
+        const QPointF a(from.at.x, from.at.y);
+        const QPointF b(to.at.x, to.at.y);
         const QPointF chord = b - a;
         const double length = std::hypot(chord.x(), chord.y());
         const double bulge = from.bulge;
         Shape s = shape(Kind::Line, c);
-        s.a = toWorld.point({from.x, from.y, from.z});
-        s.b = toWorld.point({to.x, to.y, to.z});
+        s.a = toWorld.point(from.at);
+        s.b = toWorld.point(to.at);
         if (bulge != 0 && length > 0 && std::isfinite(bulge)) {
             // The bulge is the tangent of a quarter of the included angle; positive turns
             // counter-clockwise from `from` to `to`.
@@ -973,7 +929,7 @@ void Parser::addPolyline(const std::vector<Vertex> &vertices, bool closed, const
             // An arc too flat to be told from its chord stays a line.
             if (std::isfinite(centre.x()) && std::isfinite(centre.y())) {
                 s.kind = Kind::Conic;
-                s.a = toWorld.point({centre.x(), centre.y(), from.z});
+                s.a = toWorld.point({centre.x(), centre.y(), from.at.z});
                 s.b = toWorld.vector({u.x(), u.y(), 0});
                 s.c = toWorld.vector({v.x(), v.y(), 0});
                 s.t0 = 0;
@@ -1074,13 +1030,10 @@ void Parser::readBlockReference(Common &c, std::vector<Shape> &out)
     double rotation = 0;
     Pair pair;
     while (readEntityPair(pair)) {
-        if (common(pair, c))
+        if (common(pair, c) || pair.into(10, position) || pair.into(210, extrusion))
             continue;
         switch (pair.code) {
         case 2: insert.block = pair.bytes(); break;
-        case 10: position.x = pair.number(); break;
-        case 20: position.y = pair.number(); break;
-        case 30: position.z = pair.number(); break;
         case 41: insert.scale.x = pair.number(); break;
         case 42: insert.scale.y = pair.number(); break;
         case 43: insert.scale.z = pair.number(); break;
@@ -1089,9 +1042,6 @@ void Parser::readBlockReference(Common &c, std::vector<Shape> &out)
         case 71: insert.rows = std::clamp(pair.integer(), 1, 32767); break;
         case 44: insert.columnSpacing = pair.number(); break;
         case 45: insert.rowSpacing = pair.number(); break;
-        case 210: extrusion.x = pair.number(); break;
-        case 220: extrusion.y = pair.number(); break;
-        case 230: extrusion.z = pair.number(); break;
         default: break;
         }
     }
