@@ -88,6 +88,57 @@ double distanceToEllipse(QPointF p, QPointF centre, double a, double b)
     return std::abs(1 / std::sqrt(q) - 1) * std::sqrt(x * x + y * y);
 }
 
+constexpr double sixteenthsPerTurn = 5760;
+
+// Whether the angle (1/16 degree) lies on the arc from start over span.
+bool withinArc(double angle, double start, double span)
+{
+    if (span < 0) {
+        start += span;
+        span = -span;
+    }
+    if (span >= sixteenthsPerTurn)
+        return true;
+    double from = std::fmod(angle - start, sixteenthsPerTurn);
+    if (from < 0)
+        from += sixteenthsPerTurn;
+    return from <= span;
+}
+
+QPointF arcPoint(const DrawingItem::Piece &arc, double sixteenths)
+{
+    const double a = sixteenths / 16 * M_PI / 180;
+    return arc.p1 + QPointF(std::abs(arc.p2.x()) * std::cos(a), std::abs(arc.p2.y()) * std::sin(a));
+}
+
+// The box of what the arc draws: its ends and the points of its ellipse furthest along the
+// axes that lie on it. A flattened curve is made of arcs of huge circles; their whole
+// circles would make the drawing's frame and turning centre absurd.
+QRectF arcBounds(const DrawingItem::Piece &arc)
+{
+    const double rx = std::abs(arc.p2.x());
+    const double ry = std::abs(arc.p2.y());
+    if (std::abs(arc.spanAngle) >= sixteenthsPerTurn)
+        return QRectF(arc.p1.x() - rx, arc.p1.y() - ry, 2 * rx, 2 * ry);
+    const QPointF a = arcPoint(arc, arc.startAngle);
+    const QPointF b = arcPoint(arc, arc.startAngle + arc.spanAngle);
+    double left = std::min(a.x(), b.x());
+    double right = std::max(a.x(), b.x());
+    double bottom = std::min(a.y(), b.y());
+    double top = std::max(a.y(), b.y());
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        if (!withinArc(quarter * sixteenthsPerTurn / 4, arc.startAngle, arc.spanAngle))
+            continue;
+        switch (quarter) {
+        case 0: right = arc.p1.x() + rx; break;
+        case 1: top = arc.p1.y() + ry; break;
+        case 2: left = arc.p1.x() - rx; break;
+        default: bottom = arc.p1.y() - ry; break;
+        }
+    }
+    return QRectF(left, bottom, right - left, top - bottom);
+}
+
 QPointF turned(QPointF q, QPointF c, double cs, double sn)
 {
     return QPointF(c.x() + (q.x() - c.x()) * cs - (q.y() - c.y()) * sn,
@@ -125,12 +176,11 @@ QRectF DrawingItem::bounds() const
             y1 = std::min(piece.p1.y(), piece.p2.y());
             y2 = std::max(piece.p1.y(), piece.p2.y());
         } else {
-            const double rx = std::abs(piece.p2.x());
-            const double ry = std::abs(piece.p2.y());
-            x1 = piece.p1.x() - rx;
-            x2 = piece.p1.x() + rx;
-            y1 = piece.p1.y() - ry;
-            y2 = piece.p1.y() + ry;
+            const QRectF box = arcBounds(piece);
+            x1 = box.left();
+            x2 = box.right();
+            y1 = box.top();
+            y2 = box.bottom();
         }
         left = std::min(left, x1);
         right = std::max(right, x2);
@@ -185,7 +235,19 @@ double DrawingItem::selectTest(const QPointF &pos, bool onlySelectable, QVariant
         } else {
             const double a = std::abs(x(piece.p1.x() + piece.p2.x()) - p1.x());
             const double b = std::abs(y(piece.p1.y() + piece.p2.y()) - p1.y());
-            best = std::min(best, distanceToEllipse(pos, p1, a, b));
+            // The angle the point's direction from the centre has on the ellipse, with the
+            // pixels' y pointing down.
+            const double sixteenths = (a > 0 && b > 0)
+                ? std::atan2(-(pos.y() - p1.y()) / b, (pos.x() - p1.x()) / a) * 180 / M_PI * 16
+                : 0.0;
+            if (withinArc(sixteenths, piece.startAngle, piece.spanAngle)) {
+                best = std::min(best, distanceToEllipse(pos, p1, a, b));
+            } else {
+                for (double end : {piece.startAngle, piece.startAngle + piece.spanAngle}) {
+                    const QPointF q = arcPoint(piece, end);
+                    best = std::min(best, std::hypot(pos.x() - x(q.x()), pos.y() - y(q.y())));
+                }
+            }
         }
     }
     return best;

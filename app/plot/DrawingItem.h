@@ -34,7 +34,7 @@ public:
     const QVector<Piece> &pieces() const { return mPieces; }
     int size() const { return mPieces.size(); }
 
-    // Union of the lines' spans and the arcs' whole ellipse rectangles (normalised); empty
+    // Union of the lines' spans and the boxes of what the arcs draw (normalised); empty
     // without pieces.
     QRectF bounds() const;
     void moveBy(double dx, double dy);
@@ -47,7 +47,8 @@ public:
     void setPen(const QPen &pen) { mPen = pen; }
     void setSelectedPen(const QPen &pen) { mSelectedPen = pen; }
 
-    // Pixels from pos to the nearest piece (arcs as whole ellipses, as the arc item).
+    // Pixels from pos to the nearest piece: to an arc along the ray from its centre where
+    // the ray meets it, else to its nearer end.
     double selectTest(const QPointF &pos, bool onlySelectable,
                       QVariant *details = nullptr) const override;
 

@@ -72,6 +72,8 @@ bool near(QPointF a, QPointF b)
 
 } // namespace
 
+Q_DECLARE_METATYPE(DrawingItem::Piece)
+
 class TestDrawingItem : public QObject
 {
     Q_OBJECT
@@ -103,13 +105,42 @@ private slots:
         Scene s;
         QVERIFY(s.drawing->bounds().isNull());
         s.drawing->setPieces({line({0, 0}, {4, 0}), arc({6, 1}, 1, 0, 1440)});
-        // An arc counts with its whole circle.
         QCOMPARE(s.drawing->bounds(), QRectF(0, 0, 7, 2));
         s.drawing->moveBy(1, -1);
         QCOMPARE(s.drawing->bounds(), QRectF(1, -1, 7, 2));
         s.drawing->rotateBy(M_PI / 2, {1, -1});
         const QRectF turned = s.drawing->bounds();
         QVERIFY(near(turned.topLeft(), QPointF(-1, -1)) && near(turned.bottomRight(), QPointF(1, 6)));
+    }
+
+    // What an arc draws counts, not its whole circle: a flattened curve is made of arcs of
+    // circles far larger than the drawing.
+    void boundsHoldWhatTheArcsDraw_data()
+    {
+        QTest::addColumn<Piece>("piece");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::newRow("quarter") << arc({6, 1}, 1, 0, 1440) << QRectF(6, 1, 1, 1);
+        const double r2 = std::sqrt(2.0);
+        QTest::newRow("over the top") << arc({0, 0}, 2, 720, 2880) << QRectF(-2, -r2, 2 + r2, 2 + r2);
+        QTest::newRow("across three o'clock") << arc({0, 0}, 1, 5040, 1440) << QRectF(std::sqrt(0.5), -std::sqrt(0.5), 1 - std::sqrt(0.5), 2 * std::sqrt(0.5));
+        QTest::newRow("whole circle") << arc({1, 1}, 1, 300, 5760) << QRectF(0, 0, 2, 2);
+        const double half = qDegreesToRadians(0.5 / 16);
+        const double halfChord = 1e6 * std::sin(half);
+        const double sagitta = 1e6 * (1 - std::cos(half));
+        QTest::newRow("shallow arc of a huge circle")
+            << arc({5, 5 - 1e6}, 1e6, 1440 - 0.5, 1) << QRectF(5 - halfChord, 5 - sagitta, 2 * halfChord, sagitta);
+    }
+
+    void boundsHoldWhatTheArcsDraw()
+    {
+        QFETCH(Piece, piece);
+        QFETCH(QRectF, bounds);
+        Scene s;
+        s.drawing->setPieces({piece});
+        const QRectF got = s.drawing->bounds();
+        const auto close = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
+        QVERIFY2(close(got.topLeft(), bounds.topLeft()) && close(got.bottomRight(), bounds.bottomRight()),
+                 qPrintable(QStringLiteral("(%1, %2)-(%3, %4)").arg(got.left()).arg(got.top()).arg(got.right()).arg(got.bottom())));
     }
 
     void arcAnglesTurnWithoutRounding()
@@ -147,6 +178,14 @@ private slots:
         QVERIFY(qAbs(s.drawing->selectTest(outside, false) - 7) < 1e-6);
         s.drawing->setSelectable(false);
         QCOMPARE(s.drawing->selectTest(onLine, true), -1.0);
+
+        // Beside the part of a circle an arc leaves out, the arc is as far as its nearer end.
+        s.drawing->setSelectable(true);
+        s.drawing->setPieces({arc({5, 5}, 3, 0, 1440)});
+        QVERIFY(qAbs(s.drawing->selectTest(s.pixel({2, 5}), false) - std::hypot(s.pixel({2, 5}).x() - s.pixel({5, 8}).x(), s.pixel({2, 5}).y() - s.pixel({5, 8}).y())) < 1e-6);
+        const QPointF beyond = s.pixel(s.onCircle({5, 5}, 4, 45));
+        const QPointF onArc = s.pixel(s.onCircle({5, 5}, 3, 45));
+        QVERIFY(qAbs(s.drawing->selectTest(beyond, false) - std::hypot(beyond.x() - onArc.x(), beyond.y() - onArc.y())) < 1e-6);
     }
 };
 
