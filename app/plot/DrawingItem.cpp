@@ -1,11 +1,9 @@
 #include "DrawingItem.h"
 
-#include <QDebug>
-#include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -145,6 +143,74 @@ QPointF turned(QPointF q, QPointF c, double cs, double sn)
                    c.y() + (q.x() - c.x()) * sn + (q.y() - c.y()) * cs);
 }
 
+
+// Chords of the part of the ellipse arc (pixels: centre, signed half-axes along x and y;
+// angles in 1/16 degree) that lies in the rectangle, within a tenth of a pixel of the arc.
+// Only what is visible is cut into chords, so the count stays that of a line across the
+// view however far the view is zoomed in.
+void appendVisibleArc(QVector<QLineF> &lines, QPointF centre, QPointF axes, double start16,
+                      double span16, const QRectF &clip)
+{
+    const double radius = std::max(std::abs(axes.x()), std::abs(axes.y()));
+    if (!(radius >= 0.5) || !std::isfinite(radius) || !std::isfinite(centre.x()) || !std::isfinite(centre.y()))
+        return;
+    if (span16 < 0) {
+        start16 += span16;
+        span16 = -span16;
+    }
+    const double from = start16 / 16 * M_PI / 180;
+    const double span = std::min(span16, sixteenthsPerTurn) / 16 * M_PI / 180;
+    const QRectF box = QRectF(centre - QPointF(std::abs(axes.x()), std::abs(axes.y())),
+                              centre + QPointF(std::abs(axes.x()), std::abs(axes.y())));
+    if (!box.intersects(clip))
+        return;
+
+    // Where the ellipse crosses the rectangle's sides split the arc into stretches wholly
+    // inside or wholly outside.
+    std::vector<double> cuts{0.0, span};
+    const auto cutAt = [&](double angle) {
+        double a = std::fmod(angle - from, 2 * M_PI);
+        if (a < 0)
+            a += 2 * M_PI;
+        if (a > 0 && a < span)
+            cuts.push_back(a);
+    };
+    for (double side : {clip.left(), clip.right()}) {
+        const double c = (side - centre.x()) / axes.x();
+        if (std::abs(c) <= 1) {
+            cutAt(std::acos(c));
+            cutAt(-std::acos(c));
+        }
+    }
+    for (double side : {clip.top(), clip.bottom()}) {
+        const double c = (side - centre.y()) / axes.y();
+        if (std::abs(c) <= 1) {
+            cutAt(std::asin(c));
+            cutAt(M_PI - std::asin(c));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+
+    const auto at = [&](double a) {
+        return QPointF(centre.x() + axes.x() * std::cos(from + a), centre.y() + axes.y() * std::sin(from + a));
+    };
+    // The angle of a chord whose sagitta is a tenth of a pixel.
+    const double step = 2 * std::acos(std::max(-1.0, 1 - 0.1 / radius));
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double a = cuts[i];
+        const double b = cuts[i + 1];
+        if (b <= a || !clip.contains(at((a + b) / 2)))
+            continue;
+        const int chords = int(std::min(1e5, std::ceil((b - a) / step)));
+        QPointF previous = at(a);
+        for (int k = 1; k <= chords; ++k) {
+            const QPointF next = at(k == chords ? b : a + (b - a) * k / chords);
+            lines.append(QLineF(previous, next));
+            previous = next;
+        }
+    }
+}
+
 } // namespace
 
 DrawingItem::DrawingItem(QCustomPlot *parentPlot)
@@ -263,40 +329,24 @@ void DrawingItem::draw(QCPPainter *painter)
     const AxisMap x(mKeyAxis);
     const AxisMap y(mValueAxis);
 
-    // Lines clipped to the view, so zooming far in never hands the painter huge numbers.
+    // Everything as lines clipped to the view, so zooming far in never hands the painter
+    // huge numbers: a drawing's arc zoomed in to micrometres is millions of pixels wide.
     QVector<QLineF> lines;
     lines.reserve(mPieces.size());
     for (const Piece &piece : qAsConst(mPieces)) {
-        if (piece.kind != Piece::Line)
-            continue;
-        QPointF a(x(piece.p1.x()), y(piece.p1.y()));
-        QPointF b(x(piece.p2.x()), y(piece.p2.y()));
-        if (clipSegment(a, b, clip))
-            lines.append(QLineF(a, b));
+        if (piece.kind == Piece::Line) {
+            QPointF a(x(piece.p1.x()), y(piece.p1.y()));
+            QPointF b(x(piece.p2.x()), y(piece.p2.y()));
+            if (clipSegment(a, b, clip))
+                lines.append(QLineF(a, b));
+        } else {
+            const QPointF centre(x(piece.p1.x()), y(piece.p1.y()));
+            const QPointF axes(x(piece.p1.x() + std::abs(piece.p2.x())) - centre.x(),
+                               y(piece.p1.y() + std::abs(piece.p2.y())) - centre.y());
+            appendVisibleArc(lines, centre, axes, piece.startAngle, piece.spanAngle, clip);
+        }
     }
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     painter->drawLines(lines);
-
-    for (const Piece &piece : qAsConst(mPieces)) {
-        if (piece.kind != Piece::Arc)
-            continue;
-        const QPointF p1(x(piece.p1.x() - piece.p2.x()), y(piece.p1.y() + piece.p2.y()));
-        const QPointF p2(x(piece.p1.x() + piece.p2.x()), y(piece.p1.y() - piece.p2.y()));
-        if (p1.toPoint() == p2.toPoint())
-            continue;
-        const QRectF rect = QRectF(p1, p2).normalized();
-        if (!rect.intersects(clip))
-            continue;
-        try {
-            // As drawArc does, but with the angles unrounded: a sixteenth of a degree is many
-            // pixels on a large arc zoomed in.
-            QPainterPath path;
-            path.arcMoveTo(rect, piece.startAngle / 16);
-            path.arcTo(rect, piece.startAngle / 16, piece.spanAngle / 16);
-            painter->strokePath(path, pen);
-        } catch (...) {
-            qDebug() << "DrawingItem::draw: an arc too large for memory is left out";
-        }
-    }
 }

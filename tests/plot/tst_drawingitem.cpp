@@ -167,6 +167,33 @@ private slots:
         QVERIFY(!s.drawnAt(image, {3.6, 5}));
     }
 
+    // Zoomed in to micrometres, an arc of a drawing is millions of pixels across: it is
+    // still drawn where it crosses the view, and a circle round the whole view is not.
+    void paintsArcsFarLargerThanTheView_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("angle"); // 1/16 degree, where the arc crosses the view
+        QTest::newRow("R 10^4 at 37.5 degrees") << 1e4 << 600.0;
+        QTest::newRow("R 10^6 at 90 degrees") << 1e6 << 1440.0;
+        QTest::newRow("R 10^8 at 156.25 degrees") << 1e8 << 2500.0;
+    }
+
+    void paintsArcsFarLargerThanTheView()
+    {
+        QFETCH(double, radius);
+        QFETCH(double, angle);
+        Scene s;
+        // The window's pen: one pixel wide.
+        s.drawing->setPen(QPen(Qt::red, 1));
+        const double a = qDegreesToRadians(angle / 16);
+        const QPointF centre = QPointF(5, 5) - radius * QPointF(std::cos(a), std::sin(a));
+        s.drawing->setPieces({arc(centre, radius, angle - 16, 32), arc({5, 5}, radius, 0, 5760)});
+        const QImage image = s.render();
+        QVERIFY(s.drawnAt(image, {5, 5}));
+        QVERIFY(s.drawnAt(image, s.onCircle(centre, radius, angle / 16 + 4 / radius * 180 / M_PI)));
+        QVERIFY(!s.drawnAt(image, s.onCircle(centre, radius - 3, angle / 16)));
+    }
+
     void hitTestGivesPixelsToTheNearestPiece()
     {
         Scene s;
