@@ -14,7 +14,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QInputDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtMath>
@@ -369,23 +368,10 @@ void TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()
 {
     // Templates are looked for beside the program: the road runs in a copy of this test
     // program in a folder of its own, so no other test meets the bad template.
-    static const char childKey[] = "ARDX_TEMPLATE_ROAD_CHILD";
-    if (qEnvironmentVariableIsEmpty(childKey)) {
-        const QString folder = QDir::current().absoluteFilePath(QStringLiteral("copy"));
-        const QString program = folder + QStringLiteral("/tst_road_badinput");
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/run")));
-        QFile::remove(program);
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(childKey), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setWorkingDirectory(folder + QStringLiteral("/run"));
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(program, {QStringLiteral("refusedWordTemplateLeavesTheBuiltInOne")});
-        QVERIFY(child.waitForFinished(50000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
+    if (!TestEnvironment::isCopyInOwnFolder()) {
+        QByteArray output;
+        QVERIFY2(TestEnvironment::runCopyInOwnFolder({QStringLiteral("refusedWordTemplateLeavesTheBuiltInOne")}, &output),
+                 output.right(3000).constData());
         QVERIFY2(output.contains("PASS   : TestRoadBadInput::refusedWordTemplateLeavesTheBuiltInOne()"), output.right(3000).constData());
         return;
     }
