@@ -543,15 +543,19 @@ void TestProfileAnalysisWidget::nothingTouchesTheTraceBeingRead()
     emit window.traceList()->recalculateTrace();
     QCOMPARE(big->postProcessors().size(), chain);
 
-    // Saving and reporting offer the finished trace only.
+    // Saving offers the finished trace only. The reading has hidden it: the report finds
+    // no visible trace it may take, and says why.
     QStringList captions;
     answerFileDialog(path("small saved.txt"), &captions);
     window.saveData(LOCAL_FORMAT);
     QCOMPARE(captions, QStringList{small->name()});
     OpenedFiles opened;
-    answerFileDialog(path("report.html"));
+    QStringList told;
+    answerMessageBox(QMessageBox::Ok, &told);
     window.printReport(&window, HTML);
-    QVERIFY(opened.paths.size() <= 1);
+    QCOMPARE(opened.paths, QStringList());
+    QCOMPARE(told, (QStringList{QStringLiteral("Ошибка печати отчёта"),
+                                QStringLiteral("Трасса ещё читается: отчёт по ней можно сохранить, когда чтение закончится.")}));
 
     // Deleting the other trace rebuilds the holders but the one being filled.
     window.traceList()->removeTrace(small, false);
