@@ -5,6 +5,7 @@
 #include "DataMedianFilterProcessor.h"
 #include "Device.h"
 #include "DeviceDataProvider.h"
+#include "EventLoop.h"
 #include "FileManagerStandIn.h"
 #include "MinZ.h"
 #include "Plot.h"
@@ -130,8 +131,12 @@ struct Profilometer
         QObject::connect(device.get(), &Device::pushButtonStopTrace, device.get(), &Device::stopTrace);
         ready = true;
     }
+    // As the panel's Start: once the stop of an earlier recording has been sent whole (a
+    // "CC" of it after the start would stop the new recording on the instrument).
     void record(ProfileAnalysisWidget &window)
     {
+        if (!runUntil([&] { return !device->isStopping(); }, 10000))
+            qWarning() << "the last stop sequence is not over:" << sim.commandTexts();
         device->startTrace();
         window.onNewTrace(new DeviceDataProvider(device.get()), PROFILE);
     }
