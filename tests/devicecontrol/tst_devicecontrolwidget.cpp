@@ -691,39 +691,49 @@ void TestDeviceControlWidget::warningFadesTwoSecondsAfterTheFirst()
     QVERIFY(label->isVisible());
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(label->graphicsEffect());
     QVERIFY(effect);
-    // The fade has begun: its animation runs, or it has already hidden the label.
-    auto fadeBegun = [&] {
-        for (QPropertyAnimation *animation : panel.findChildren<QPropertyAnimation *>()) {
-            if (animation->targetObject() == effect && animation->state() == QAbstractAnimation::Running)
-                return true;
+    // The fade is timed where the panel begins it: at the first step of its animation, less
+    // the time that step stands for; its end where the panel, having hidden the label,
+    // sets the opacity back. Both as they happen, however late a busy machine runs them.
+    qint64 fadeAt = -1;
+    qint64 fadeEndAt = -1;
+    connect(effect, &QGraphicsOpacityEffect::opacityChanged, this, [&](qreal opacity) {
+        if (opacity < 1 && fadeAt < 0) {
+            auto *animation = panel.findChild<QPropertyAnimation *>();
+            fadeAt = clock.elapsed() - (animation ? animation->currentTime() : 0);
+        } else if (opacity == 1 && fadeAt >= 0 && fadeEndAt < 0 && !label->isVisible()) {
+            fadeEndAt = clock.elapsed();
         }
-        return !label->isVisible();
-    };
+    });
     // The fade follows the first warning's timer (a coarse one, up to 5 % early). A timer
     // the second warning started could not run out before 1900 ms after it: a timer of
-    // 1850 ms started with the second warning finds the fade begun. Timers run in the
-    // order they fall due, however late a busy machine runs them.
+    // 1850 ms started with the second warning finds the fade begun (its animation runs, or
+    // it has hidden the label already). Timers run in the order they fall due: the second
+    // warning, a second after the first, comes before the first one's fade.
     QTimer afterSecond;
     afterSecond.setSingleShot(true);
     afterSecond.setTimerType(Qt::PreciseTimer);
     int fadeBegunThen = -1;
-    connect(&afterSecond, &QTimer::timeout, this, [&] { fadeBegunThen = fadeBegun() ? 1 : 0; });
+    connect(&afterSecond, &QTimer::timeout, this, [&] {
+        auto *animation = panel.findChild<QPropertyAnimation *>();
+        const bool running = animation && animation->state() == QAbstractAnimation::Running;
+        fadeBegunThen = running || !label->isVisible() ? 1 : 0;
+    });
+    bool secondShown = false;
     if (second) {
-        QVERIFY(runUntil([&] { return clock.elapsed() >= 1000; }, 10000));
-        speedBox->setCurrentIndex(0); // 20 mm becomes 10
-        afterSecond.start(1850);
-        QVERIFY(label->isVisible());
+        QTimer::singleShot(1000, Qt::PreciseTimer, this, [&] {
+            speedBox->setCurrentIndex(0); // 20 mm becomes 10
+            secondShown = label->isVisible() && fadeAt < 0;
+            afterSecond.start(1850);
+        });
     }
-    // The fade is timed where the panel begins it: the opacity leaves 1.
-    QVERIFY(runUntil([&] { return effect->opacity() < 1; }, 20000));
-    const qint64 fadeAt = clock.elapsed();
+    QVERIFY(runUntil([&] { return fadeEndAt >= 0; }, 20000));
     QVERIFY2(fadeAt >= 1900, QByteArray::number(fadeAt).constData());
+    QVERIFY2(fadeEndAt - fadeAt >= 900, QByteArray::number(fadeEndAt - fadeAt).constData());
     if (second) {
+        QVERIFY(secondShown);
         QVERIFY(runUntil([&] { return fadeBegunThen >= 0; }, 20000));
         QCOMPARE(fadeBegunThen, 1);
     }
-    QVERIFY(runUntil([&] { return !label->isVisible(); }, 10000));
-    QVERIFY2(clock.elapsed() - fadeAt >= 900, QByteArray::number(clock.elapsed() - fadeAt).constData());
 }
 
 void TestDeviceControlWidget::calibrationRequestTurnsTheNextStartIntoACalibration()
