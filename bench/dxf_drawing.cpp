@@ -1,5 +1,6 @@
 // The cost of the drawing fit against a plain loop over the same segments; reading a DXF
-// drawing against reading its lines; and drawings of 10^3, 10^4 and 10^5 pieces (plain
+// drawing against reading its lines, and a drawing of 250 ellipses (their pieces counted);
+// and drawings of 10^3, 10^4 and 10^5 pieces (plain
 // LINEs, and one block of 100 LINEs inserted many times) through the contour window's
 // import action: loading until drawn, one drag step, accepting (the fit against a trace of
 // 20 points) and deleting, against reading the same file without drawing. For the choice
@@ -184,6 +185,38 @@ void BM_ReadLines(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * lineCount);
 }
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int ellipseCount = 250;
+QString ellipsesPath;
+
+// Ellipses of half-axes 12 and 6 mm at several turns, as a CAD program writes them.
+void writeEllipses(const QString &path)
+{
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < ellipseCount; ++i) {
+        const double turn = i * 0.1;
+        text += "0\nELLIPSE\n100\nAcDbEntity\n8\n0\n100\nAcDbEllipse\n10\n" + QByteArray::number(i * 30.0)
+            + "\n20\n0\n30\n0\n11\n" + QByteArray::number(12 * std::cos(turn), 'g', 17) + "\n21\n"
+            + QByteArray::number(12 * std::sin(turn), 'g', 17)
+            + "\n31\n0\n210\n0\n220\n0\n230\n1\n40\n0.5\n41\n0\n42\n6.283185307179586\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    writeFile(path, text);
+}
+
+void BM_LoadEllipses(benchmark::State &state)
+{
+    int pieces = 0;
+    for (auto _ : state) {
+        DxfReader reader(nullptr);
+        if (!reader.load(ellipsesPath, 1000))
+            state.SkipWithError("not read");
+        pieces = reader.pieceCount();
+    }
+    state.counters["pieces"] = pieces;
+    state.SetItemsProcessed(state.iterations() * ellipseCount);
+}
+BENCHMARK(BM_LoadEllipses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Drawings in the window: kind 0 plain LINEs, kind 1 one block inserted many times. Every
 // line is a short stroke inside the 10 x 1 mm of the trace, so every one is painted.
@@ -917,6 +950,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     dxfPath = home.filePath(QStringLiteral("lines.dxf"));
     writeDrawing(dxfPath);
+    ellipsesPath = home.filePath(QStringLiteral("ellipses.dxf"));
+    writeEllipses(ellipsesPath);
     for (int kind : {0, 1}) {
         for (int n : sizes) {
             const QString path = home.filePath(QStringLiteral("drawing_%1_%2.dxf").arg(kind).arg(n));

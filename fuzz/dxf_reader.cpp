@@ -1,6 +1,6 @@
 // Any bytes as a DXF drawing: the reader must return, make at most one drawing of at most
-// its limit of lines and arcs, each with finite coordinates, and take it along when it
-// goes.
+// its limit of lines and arcs, each with finite coordinates and arcs of circles, count what
+// it left out sensibly, and take the drawing along when it goes.
 #include "DrawingItem.h"
 #include "DxfReader.h"
 #include "FuzzEnvironment.h"
@@ -46,6 +46,7 @@ void requireFinite(QCPAbstractItem *item)
     for (const DrawingItem::Piece &piece : drawing->pieces()) {
         require(finite(piece.p1) && finite(piece.p2));
         if (piece.kind == DrawingItem::Piece::Arc) {
+            require(piece.p2.x() == piece.p2.y() && piece.p2.x() >= 0);
             require(piece.startAngle >= 0 && piece.startAngle <= 5760);
             require(piece.spanAngle >= 0 && piece.spanAngle <= 5760);
         }
@@ -72,8 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(loaded || reader.items().isEmpty());
             require(reader.items().size() <= 1);
             require(plot->itemCount() == before + reader.items().size());
-            for (QCPAbstractItem *item : reader.items())
+            for (QCPAbstractItem *item : reader.items()) {
                 requireFinite(item);
+                require(qobject_cast<DrawingItem *>(item)->size() == reader.pieceCount());
+            }
+            for (const DxfReader::Omission &omission : reader.unread())
+                require(omission.count > 0 && !omission.kind.isEmpty());
+            require(reader.hiddenCount() >= 0 && reader.paperSpaceCount() >= 0 && reader.annotationCount() >= 0);
         }
         require(plot->itemCount() == before);
     }

@@ -113,14 +113,14 @@ QString millimetres(double micrometres)
 } // namespace
 
 ProfileAnalysisWidget::ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *,
-                                             DevicePort::PortLister portLister)
+                                             DevicePort::PortLister portLister, DevicePort::PortOpener portOpener)
     : AnalysisWidget(QStringLiteral("ПРОФИЛЬ"))
     , ui(new Ui::ProfileAnalysisWidget)
     , mediator(mediator)
 {
     initAnalysisResources();
     ui->setupUi(this);
-    setupPanels(std::move(portLister));
+    setupPanels(std::move(portLister), std::move(portOpener));
     plotMain = ui->plotMain;
     plotHist = ui->plotHist;
     plotRMR = ui->plotRMR;
@@ -174,12 +174,12 @@ ProfileAnalysisWidget::~ProfileAnalysisWidget()
     delete ui;
 }
 
-void ProfileAnalysisWidget::setupPanels(DevicePort::PortLister portLister)
+void ProfileAnalysisWidget::setupPanels(DevicePort::PortLister portLister, DevicePort::PortOpener portOpener)
 {
     fastSettings = new FastSettingsWidget(ui->groupBox_3);
     fastSettings->setObjectName(QStringLiteral("fastSettingsWidget"));
     ui->horizontalLayout_2->addWidget(fastSettings);
-    deviceControl = new DeviceControlWidget(ui->groupBox_2, std::move(portLister));
+    deviceControl = new DeviceControlWidget(ui->groupBox_2, std::move(portLister), std::move(portOpener));
     deviceControl->setObjectName(QStringLiteral("deviceControlWidget"));
     ui->horizontalLayout->addWidget(deviceControl);
 

@@ -48,9 +48,11 @@ class ProfileAnalysisWidget : public AnalysisWidget
 {
     Q_OBJECT
 public:
-    // The instrument panel's Device finds its port among those portLister lists.
+    // The instrument panel's Device finds its port among those portLister lists and opens
+    // it with portOpener.
     ProfileAnalysisWidget(DeviceSignalMediator *mediator, MainWindow *mainWindow = nullptr,
-                          DevicePort::PortLister portLister = &DevicePort::systemPorts);
+                          DevicePort::PortLister portLister = &DevicePort::systemPorts,
+                          DevicePort::PortOpener portOpener = &DevicePort::openSystemPort);
     ~ProfileAnalysisWidget() override;
 
     AbstractTrace *createTrace(E_ANALYSIS_TYPE type) override;
@@ -165,7 +167,7 @@ private:
     // The chain, parameters and file of a recorded trace after its cut-off changed.
     void applyNewCutOff(ProfileTrace *trace);
     void setKeyReceiverBlocked(bool blocked);
-    void setupPanels(DevicePort::PortLister portLister);
+    void setupPanels(DevicePort::PortLister portLister, DevicePort::PortOpener portOpener);
 
     // What a worker does when a reading ends, on copies: the trace's family cloned (the
     // tables shared until written, so the clone is cheap and nobody's later change reaches

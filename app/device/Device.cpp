@@ -46,6 +46,8 @@ Device::Device(DevicePort::PortLister portLister, DevicePort::PortOpener portOpe
     });
 
     port = new DevicePort(std::move(portLister), std::move(portOpener));
+    // Another serial device plugged in is asked what it is, and sent nothing else.
+    port->setConfirmationRequired(true);
     protocol.setPort(port);
     connect(port, &DevicePort::parseIncomingData, this, &Device::onDataFromComPort);
     connect(port, &DevicePort::portLost, this, &Device::onPortLost);
@@ -99,7 +101,9 @@ void Device::openDevice()
         m_portName = name;
     }
     m_statusLine.setPortName(name);
-    emit deviceOpened(name);
+    // Until the device behind the port names itself there is no instrument: the panels
+    // stay as they are without one (also when this is the first port found).
+    emit deviceLost();
     detectDevice();
 }
 
@@ -127,7 +131,7 @@ void Device::detectDevice()
 void Device::requestIdentification()
 {
     m_lastIdentificationRequest.start();
-    send("CP");
+    port->sendProbe("CP");
 }
 
 void Device::onIdentificationUnanswered()
@@ -156,14 +160,16 @@ void Device::onTypeDetected(E_ANALYSIS_TYPE detectedType)
     qDebug() << "Type detected";
     m_identificationTimer->stop();
     m_identificationRepeatTimer->stop();
+    // From now on the port takes commands, and received bytes go to the parser.
     port->confirmPort();
-    // From now on received bytes go to the parser.
     if (detector)
         detector->deleteLater();
     detector = nullptr;
+    // Before the port is announced: the panel's answer speaks to this type.
+    deviceType = detectedType;
+    emit deviceOpened(portName());
     if (detectedType == CONTOUR || detectedType == CONTOURPROF)
         send("CO");
-    deviceType = detectedType;
     // A newly identified instrument has not been told its pressing power yet.
     protocol.forgetPressingPower();
     setupDevice();
@@ -350,9 +356,9 @@ void Device::onPortLost()
     detectDevice();
     // Why the search found no port it could open: said after the loss, so it is what
     // the status line keeps.
-    const QString refusals = port->refusals();
-    if (!refusals.isEmpty() && !port->isOpen())
-        emit setStatusBarText(refusals);
+    const QString why = port->whyNoneOpened();
+    if (!why.isEmpty() && !port->isOpen())
+        emit setStatusBarText(why);
 }
 
 void Device::emitContourStatus(const ContourData &data)

@@ -39,8 +39,9 @@ class Device : public QObject
 {
     Q_OBJECT
 public:
-    // A port whose instrument has not named itself within this time is closed and the
-    // other ports are tried: another USB serial device may be listed before it.
+    // A port whose device has not named itself as an instrument within this time is
+    // closed and the other ports are tried: another USB serial device may be listed
+    // before the instrument. It is not opened again until it is plugged in again.
     static constexpr int identificationTimeLimit = 2000; // ms
     // An identification reply that names no instrument is answered with "CP" again, but
     // not sooner than this after the last one: a device that answers anything at once
@@ -118,7 +119,11 @@ signals:
     void profiloDataReceived(ProfilePoint point, int kBatchNotificationSize);
     void contourDataReceived(ContourData data);
     void dataReset();
+    // No instrument: the port was lost or none found, or the one opened has not named
+    // itself yet.
     void deviceLost();
+    // The device on the port address has named itself as an instrument (newDeviceType
+    // follows with its type).
     void deviceOpened(QString address);
     void pushButtonStartTrace();
     void needCalibration();

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QList<DevicePort::PortCandidate> DevicePort::systemPorts()
@@ -21,7 +22,8 @@ QList<DevicePort::PortCandidate> DevicePort::systemPorts()
     for (const QSerialPortInfo &info : infos) {
         if (info.isNull())
             continue;
-        ports.append({info.portName(), info.hasVendorIdentifier(), info.hasProductIdentifier()});
+        ports.append({info.portName(), info.hasVendorIdentifier(), info.hasProductIdentifier(),
+                      info.vendorIdentifier(), info.productIdentifier(), info.serialNumber()});
     }
     return ports;
 }
@@ -43,6 +45,23 @@ QSerialPort::SerialPortError DevicePort::openSystemPort(QSerialPort &port)
 QString DevicePort::systemLocation(const QString &portName)
 {
     return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+QString DevicePort::portIdentity(const PortCandidate &port)
+{
+    QString identity = QStringLiteral("%1|%2:%3|%4")
+                           .arg(port.name)
+                           .arg(port.vendorIdentifier, 4, 16, QLatin1Char('0'))
+                           .arg(port.productIdentifier, 4, 16, QLatin1Char('0'))
+                           .arg(port.serialNumber);
+    struct stat node;
+    if (::stat(QFile::encodeName(systemLocation(port.name)).constData(), &node) == 0)
+        identity += QStringLiteral("|%1:%2:%3.%4")
+                        .arg(quint64(node.st_dev))
+                        .arg(quint64(node.st_ino))
+                        .arg(qint64(node.st_ctim.tv_sec))
+                        .arg(qint64(node.st_ctim.tv_nsec));
+    return identity;
 }
 
 DevicePort::DevicePort(PortLister portLister, PortOpener portOpener)
@@ -111,28 +130,40 @@ bool DevicePort::isOpen() const
     return m_serialPort && m_serialPort->isOpen();
 }
 
-QList<DevicePort::PortCandidate> DevicePort::searchOrder() const
+QList<DevicePort::ListedPort> DevicePort::searchOrder() const
 {
     const QList<PortCandidate> ports = m_portLister ? m_portLister() : QList<PortCandidate>();
-    QList<PortCandidate> order;
-    QList<PortCandidate> failed;
+    QList<ListedPort> order;
+    QList<ListedPort> failed;
     for (const PortCandidate &port : ports) {
         if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
             continue;
-        (m_failedPorts.contains(port.name) ? failed : order).append(port);
+        (m_failedPorts.contains(port.name) ? failed : order).append({port, portIdentity(port)});
     }
-    std::stable_sort(failed.begin(), failed.end(), [this](const PortCandidate &a, const PortCandidate &b) {
-        return m_failedPorts.indexOf(a.name) < m_failedPorts.indexOf(b.name);
+    std::stable_sort(failed.begin(), failed.end(), [this](const ListedPort &a, const ListedPort &b) {
+        return m_failedPorts.indexOf(a.port.name) < m_failedPorts.indexOf(b.port.name);
     });
     return order + failed;
 }
 
-void DevicePort::scanPorts(const QString &skipped)
+void DevicePort::scanPorts()
 {
-    m_refusals.clear();
-    for (const PortCandidate &port : searchOrder()) {
-        if (port.name == skipped)
+    m_notOpened.clear();
+    const QList<ListedPort> order = searchOrder();
+    // A port that is no longer listed as it was has been unplugged: when it comes back
+    // it is a new port.
+    QSet<QString> listed;
+    for (const ListedPort &listedPort : order)
+        listed.insert(listedPort.identity);
+    m_unidentified.intersect(listed);
+
+    for (const ListedPort &listedPort : order) {
+        const PortCandidate &port = listedPort.port;
+        // Listing the ports opens none: the device behind this one is left alone.
+        if (m_unidentified.contains(listedPort.identity)) {
+            m_notOpened.append(DeviceStatusLine::noInstrument(systemLocation(port.name)));
             continue;
+        }
         m_serialPort->setPortName(port.name);
         m_serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
         m_serialPort->setDataBits(QSerialPort::Data8);
@@ -143,15 +174,17 @@ void DevicePort::scanPorts(const QString &skipped)
         QSerialPort::SerialPortError refusal = m_portOpener ? m_portOpener(*m_serialPort) : QSerialPort::UnknownError;
         m_opening = false;
         if (refusal == QSerialPort::NoError && m_serialPort->isOpen()) {
-            m_refusals.clear();
+            m_notOpened.clear();
             m_portName = port.name.toUtf8().toStdString();
+            m_openIdentity = listedPort.identity;
+            m_confirmed = false;
             emit portOpened();
             return;
         }
         if (refusal == QSerialPort::NoError)
             refusal = QSerialPort::UnknownError;
         const QString reason = DeviceStatusLine::portRefused(systemLocation(port.name), refusal);
-        m_refusals.append(reason);
+        m_notOpened.append(reason);
         noteFailure(port.name, reason);
         emit portLost();
     }
@@ -186,13 +219,17 @@ void DevicePort::abandonPort(const QString &reason)
         m_writing = false;
     }
     noteFailure(name, reason);
+    m_unidentified.insert(m_openIdentity);
+    // Said with the loss, so that it stands while the other ports are tried.
+    m_notOpened = QStringList{DeviceStatusLine::noInstrument(systemLocation(name))};
     emit portLost();
-    // At once, but not this port again: with no other port it waits for the next tick.
-    scanPorts(name);
+    // The other ports at once.
+    scanPorts();
 }
 
 void DevicePort::confirmPort()
 {
+    m_confirmed = true;
     const QString name = QString::fromUtf8(m_portName.c_str());
     m_failedPorts.removeAll(name);
     // A later failure of this port is news again.
@@ -219,6 +256,18 @@ void DevicePort::readyRead()
 }
 
 bool DevicePort::send(const std::string &command)
+{
+    if (isOpen() && m_confirmationRequired && !m_confirmed)
+        return false;
+    return enqueue(command);
+}
+
+bool DevicePort::sendProbe(const std::string &command)
+{
+    return enqueue(command);
+}
+
+bool DevicePort::enqueue(const std::string &command)
 {
     if (!isOpen()) {
         // Closing a port that is not open would only report another error.

@@ -24,12 +24,16 @@ class DevicePort : public QObject
     Q_OBJECT
 public:
     // One serial port as the port search sees it. Only a port that reports both a USB
-    // vendor and a USB product identifier (of any value) is opened.
+    // vendor and a USB product identifier (of any value) is opened. The identifiers and
+    // the serial number also tell a device plugged in again apart from the one before.
     struct PortCandidate
     {
         QString name;
         bool hasVendorIdentifier = false;
         bool hasProductIdentifier = false;
+        quint16 vendorIdentifier = 0;
+        quint16 productIdentifier = 0;
+        QString serialNumber = QString();
     };
 
     // The port search asks this function for the machine's serial ports, in the order to
@@ -46,6 +50,10 @@ public:
     static QSerialPort::SerialPortError openSystemPort(QSerialPort &port);
     // The device file of a port name: "ttyUSB0" is "/dev/ttyUSB0".
     static QString systemLocation(const QString &portName);
+    // What tells this port from one listed under the same name before an unplug: its
+    // name, USB identifiers and serial number and, where the system gives them, the
+    // device node's inode and change time (plugging in makes a new node).
+    static QString portIdentity(const PortCandidate &port);
 
     static constexpr int rescanInterval = 2000; // ms
     static constexpr qint32 baudRate = 460800;
@@ -55,19 +63,28 @@ public:
     ~DevicePort() override;
 
     bool isOpen() const;
-    // Why the ports of the last search refused to open, one text per port ("; " between
-    // them); empty when none refused or once a port has opened.
-    QString refusals() const { return m_refusals.join(QStringLiteral("; ")); }
+    // Why the last search opened no port, one text per port ("; " between them): the
+    // ports that refused, and those passed over as holding no instrument. Empty when
+    // there was nothing to say or once a port has opened.
+    QString whyNoneOpened() const { return m_notOpened.join(QStringLiteral("; ")); }
     // The open port holds no instrument: it is closed (queued commands and unread bytes
-    // dropped, portLost emitted) and the other ports are searched at once. It is tried
-    // again at a later search, after the others.
+    // dropped, portLost emitted) and the other ports are searched at once. It is not
+    // opened again while it stays listed as it is: a device unplugged and plugged in
+    // again, on this name or another, is a new port.
     void abandonPort(const QString &reason);
-    // The open port holds the instrument: it goes back among the ports tried first, and
-    // its next failure is logged again.
+    // With confirmation required, a port that opens takes no command but sendProbe's
+    // until confirmPort: whatever else is plugged in is asked what it is and sent nothing
+    // more.
+    void setConfirmationRequired(bool required) { m_confirmationRequired = required; }
+    // The open port holds the instrument: it takes every command, goes back among the
+    // ports tried first, and its next failure is logged again.
     void confirmPort();
     // Queues the bytes unchanged for writing. Without an open port the command is
-    // dropped, portLost is emitted and false returned.
+    // dropped, portLost is emitted and false returned. A port that still waits for its
+    // confirmation drops the command and returns false.
     bool send(const std::string &command);
+    // As send, also to a port not yet confirmed: the request to name itself.
+    bool sendProbe(const std::string &command);
     // Commands accepted by send and not yet handed to the serial port.
     int queuedCommands() const { return m_txQueue.size(); }
     // UTF-8 name of the port opened last; empty until the first open.
@@ -103,11 +120,16 @@ private slots:
     void checkDevice();
 
 private:
-    // skipped: a port not to be tried in this search.
-    void scanPorts(const QString &skipped = QString());
-    // Ports in the order to try them: those that have not failed in the system's order,
-    // then those that have, the longest ago first.
-    QList<PortCandidate> searchOrder() const;
+    void scanPorts();
+    struct ListedPort
+    {
+        PortCandidate port;
+        QString identity;
+    };
+    // Eligible ports in the order to try them: those that have not failed in the
+    // system's order, then those that have, the longest ago first.
+    QList<ListedPort> searchOrder() const;
+    bool enqueue(const std::string &command);
     // Puts the port at the end of the order and logs the reason once per port and reason.
     void noteFailure(const QString &name, const QString &reason);
     void writeNext();
@@ -129,7 +151,12 @@ private:
     PortLister m_portLister;
     PortOpener m_portOpener;
     QStringList m_failedPorts; // the longest-failed first
-    QStringList m_refusals;
+    QStringList m_notOpened;
+    // Identities of the listed ports whose device did not name itself as the instrument.
+    QSet<QString> m_unidentified;
+    QString m_openIdentity;
+    bool m_confirmationRequired = false;
+    bool m_confirmed = false;
     QHash<QString, QSet<QString>> m_loggedFailures; // by port: the reasons already logged
     // A failed open reports itself through the search; its error signal is not a lost link.
     bool m_opening = false;

@@ -97,3 +97,8 @@ QString DeviceStatusLine::portRefused(const QString &location, QSerialPort::Seri
         return QStringLiteral("Не удалось открыть порт %1").arg(location);
     }
 }
+
+QString DeviceStatusLine::noInstrument(const QString &location)
+{
+    return QStringLiteral("На порту %1 прибор не найден (проверяется снова после переподключения)").arg(location);
+}

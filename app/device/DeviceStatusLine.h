@@ -21,6 +21,9 @@ public:
     QString profile(int y) const;
     // Why the port at location (its device file) could not be opened.
     static QString portRefused(const QString &location, QSerialPort::SerialPortError error);
+    // The device at location did not name itself as an instrument, and is left alone
+    // until it is plugged in again.
+    static QString noInstrument(const QString &location);
 
 private:
     QString m_contourPrefix;

@@ -59,10 +59,11 @@ static void initResources()
     }
 }
 
-DeviceControlWidget::DeviceControlWidget(QWidget *parent, DevicePort::PortLister portLister)
+DeviceControlWidget::DeviceControlWidget(QWidget *parent, DevicePort::PortLister portLister,
+                                         DevicePort::PortOpener portOpener)
     : QWidget(parent)
     , ui((initResources(), new Ui::DeviceControlWidget))
-    , device(std::move(portLister))
+    , device(std::move(portLister), std::move(portOpener))
 {
     ui->setupUi(this);
     const Settings &settings = Settings::instance();

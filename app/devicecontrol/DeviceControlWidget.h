@@ -32,9 +32,10 @@ class DeviceControlWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The Device's port search lists ports through portLister.
+    // The Device's port search lists ports through portLister and opens them with portOpener.
     explicit DeviceControlWidget(QWidget *parent = nullptr,
-                                 DevicePort::PortLister portLister = &DevicePort::systemPorts);
+                                 DevicePort::PortLister portLister = &DevicePort::systemPorts,
+                                 DevicePort::PortOpener portOpener = &DevicePort::openSystemPort);
     ~DeviceControlWidget() override;
 
     // Lets the dialogs reach the Device through the mediator.

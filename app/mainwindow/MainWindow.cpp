@@ -36,7 +36,7 @@ static void initMainWindowResources()
     Q_INIT_RESOURCE(mainwindow);
 }
 
-MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister)
+MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister, DevicePort::PortOpener portOpener)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , mediator(new DeviceSignalMediator(this))
@@ -50,7 +50,7 @@ MainWindow::MainWindow(QWidget *parent, DevicePort::PortLister portLister)
     keyGate = new KeyControlGate(this, [this] { return ui->tabWidget->currentIndex() <= 0; }, this);
     logger.log(INFO, "Start Programm");
 
-    profileWidget = new ProfileAnalysisWidget(mediator, this, std::move(portLister));
+    profileWidget = new ProfileAnalysisWidget(mediator, this, std::move(portLister), std::move(portOpener));
     connect(this, &MainWindow::settingsChanged, profileWidget, &ProfileAnalysisWidget::settingsChanged);
     ui->tabWidget->addTab(profileWidget, QStringLiteral("ПРОФИЛЬ"));
 

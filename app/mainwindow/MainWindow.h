@@ -24,8 +24,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // The instrument is searched for among the ports portLister lists.
-    explicit MainWindow(QWidget *parent = nullptr, DevicePort::PortLister portLister = &DevicePort::systemPorts);
+    // The instrument is searched for among the ports portLister lists, opened by portOpener.
+    explicit MainWindow(QWidget *parent = nullptr, DevicePort::PortLister portLister = &DevicePort::systemPorts,
+                        DevicePort::PortOpener portOpener = &DevicePort::openSystemPort);
     ~MainWindow() override;
 
     ProfileAnalysisWidget *profileAnalysisWidget() const { return profileWidget; }

@@ -1,6 +1,7 @@
 #include "DrawingItem.h"
 
 #include <QDebug>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,12 @@ void DrawingItem::draw(QCPPainter *painter)
         if (!rect.intersects(clip))
             continue;
         try {
-            painter->drawArc(rect, int(std::lround(piece.startAngle)), int(std::lround(piece.spanAngle)));
+            // As drawArc does, but with the angles unrounded: a sixteenth of a degree is many
+            // pixels on a large arc zoomed in.
+            QPainterPath path;
+            path.arcMoveTo(rect, piece.startAngle / 16);
+            path.arcTo(rect, piece.startAngle / 16, piece.spanAngle / 16);
+            painter->strokePath(path, pen);
         } catch (...) {
             qDebug() << "DrawingItem::draw: an arc too large for memory is left out";
         }

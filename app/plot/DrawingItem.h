@@ -16,7 +16,7 @@ class DrawingItem : public QCPAbstractItem
 public:
     // A straight line from p1 to p2, or an arc of the axis-parallel ellipse about the centre
     // p1 with the half-axes p2, its angles in 1/16 degree counter-clockwise from three
-    // o'clock as the arc item keeps them.
+    // o'clock as the arc item counts them, but not rounded.
     struct Piece
     {
         enum Kind { Line, Arc };

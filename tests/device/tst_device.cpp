@@ -388,17 +388,21 @@ void TestDevice::profilometerStartMovesTheParserToTraceStart()
 
 void TestDevice::startThatSendsNothingRecordsNothing()
 {
-    // An instrument that never names itself: the port is open, no parser exists.
+    // A device that never names itself: the port is open, no parser exists, and nothing
+    // but the identification request is written to it.
     SimulatedInstrument silent(SimulatedInstrument::Profilometer);
     silent.setIdentificationReply("?");
     silent.setIdleInterval(0);
     QVERIFY(silent.open());
     Device unidentified(silent.portLister());
     QVERIFY(silent.waitForCommand("CP"));
+    QSignalSpy written(&unidentified, &Device::commandSent);
     Settings::instance().device_type = PROFILE;
     unidentified.startTrace();
-    QVERIFY(silent.waitForCommand("CS"));
     QVERIFY(!unidentified.isTracing());
+    // A command accepted would be written at the next pass of the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(written.count(), 0);
 
     // No start command for the mode or the type.
     Rig rig(SimulatedInstrument::ContourInstrument);

@@ -1,6 +1,7 @@
 // The search for the instrument among the machine's serial ports: ports that refuse to
 // open, and other serial devices listed before the instrument.
 #include "Device.h"
+#include "EventLoop.h"
 #include "InstrumentTestSetup.h"
 #include "Logger.h"
 #include "SimulatedInstrument.h"
@@ -71,7 +72,6 @@ private slots:
     void accessGrantedLaterFindsTheInstrument();
     void instrumentBehindAnotherSerialDeviceIsFound_data();
     void instrumentBehindAnotherSerialDeviceIsFound();
-    void loneOtherDeviceIsAskedOncePerOpeningAndLoggedOnce();
 };
 
 void TestDeviceSearch::init()
@@ -179,7 +179,11 @@ void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound()
     // Times as the program lives them: each signal is taken down when it is emitted.
     QElapsedTimer clock;
     clock.start();
-    Device device(bothPorts(other, instrument));
+    QList<QPair<QString, qint64>> portsOpened;
+    Device device(bothPorts(other, instrument), [&](QSerialPort &port) {
+        portsOpened.append({DevicePort::systemLocation(port.portName()), clock.elapsed()});
+        return DevicePort::openSystemPort(port);
+    });
     QList<QPair<QString, qint64>> opened;
     qint64 identifiedAt = -1;
     int identifications = 0;
@@ -191,12 +195,24 @@ void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound()
         ++identifications;
     });
 
+    // While the other device's port is open, nothing but the identification request
+    // goes to it.
+    QVERIFY(runUntil([&] { return device.isPortOpen(); }, 10000));
+    QCOMPARE(device.portName(), other.portName());
+    device.moveX(1);
+    device.startTrace();
+    device.sendRawCommand(QStringLiteral("AT"));
+    QVERIFY(!device.isTracing());
+
     QTRY_VERIFY_WITH_TIMEOUT(identifiedAt >= 0, 30000);
     QCOMPARE(int(device.type()), int(CONTOUR));
     QCOMPARE(device.portName(), instrument.portName());
-    QCOMPARE(opened.size(), 2);
-    QCOMPARE(opened.first().first, other.portName());
-    QCOMPARE(opened.last().first, instrument.portName());
+    // Only the instrument is announced.
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first, instrument.portName());
+    QCOMPARE(portsOpened.size(), 2);
+    QCOMPARE(portsOpened.first().first, other.portName());
+    QCOMPARE(portsOpened.last().first, instrument.portName());
 
     // The other device was asked while its port was open, at most once per repeat interval.
     const int asked = other.commandTexts().count("CP");
@@ -204,40 +220,24 @@ void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound()
     if (answer.isEmpty()) {
         QCOMPARE(asked, 1);
     } else {
-        const qint64 openFor = opened.last().second - opened.first().second;
+        const qint64 openFor = portsOpened.last().second - portsOpened.first().second;
         QVERIFY2(asked > 1 && asked <= openFor / Device::identificationRepeatInterval + 2,
                  qPrintable(QStringLiteral("%1 in %2 ms").arg(asked).arg(openFor)));
     }
 
     // The instrument unplugged and plugged in again, listed after the other device: the
-    // device that failed comes after it and is not asked again.
+    // device that failed is not opened again.
     const int askedBefore = asked;
     QSignalSpy lost(&device, &Device::deviceLost);
     instrument.dropLink();
     QVERIFY(lost.wait(5000));
     QVERIFY(instrument.open());
     QTRY_VERIFY_WITH_TIMEOUT(identifications == 2, 10000);
-    QCOMPARE(opened.size(), 3);
+    QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.last().first, instrument.portName());
+    QCOMPARE(portsOpened.size(), 3);
+    QCOMPARE(portsOpened.last().first, instrument.portName());
     QCOMPARE(other.commandTexts().count("CP"), askedBefore);
-}
-
-// With no instrument, the other device's port is opened again at later searches, each
-// time asked once; the log tells it once.
-void TestDeviceSearch::loneOtherDeviceIsAskedOncePerOpeningAndLoggedOnce()
-{
-    const LogSince log;
-    SimulatedInstrument other(SimulatedInstrument::Profilometer);
-    other.setIdentificationReply(QByteArray());
-    other.setIdleInterval(0);
-    QVERIFY(other.open());
-    Device device(other.portLister());
-    QSignalSpy opened(&device, &Device::deviceOpened);
-    QTRY_VERIFY_WITH_TIMEOUT(opened.count() >= 3, 20000);
-    QVERIFY(!device.isSetUp());
-    QTRY_COMPARE_WITH_TIMEOUT(other.commandTexts().count("CP"), opened.count(), 5000);
-    QCOMPARE(other.commandTexts().size(), opened.count());
-    QCOMPARE(log.count(QStringLiteral("Порт %1: прибор не опознан").arg(other.portName())), 1);
 }
 
 ARDENTIX_TEST_MAIN(TestDeviceSearch)

@@ -588,7 +588,8 @@ void TestDeviceControlWidget::instrumentFoundAgainRecordsOnlyOnceSetUp()
     bench.sim.clearReceived();
     QVERIFY(bench.sim.open());
     QVERIFY(bench.sim.waitForCommand("CP", 6000));
-    QVERIFY(bench.panel->isEnabled());
+    // Not yet an instrument: the panel stays as it is without one.
+    QVERIFY(!bench.panel->isEnabled());
     QVERIFY(!start->isEnabled());
     QVERIFY(!additional->isEnabled());
     const int before = bench.sim.commands().size();

@@ -124,6 +124,18 @@ private slots:
         QCOMPARE(s.drawing->pieces()[0].spanAngle, 1440.0);
     }
 
+    // Angles in fractions of a sixteenth of a degree count: on an arc of radius 1000 this
+    // one is half a unit long, though its span rounds to nothing.
+    void paintsArcsAtTheirExactAngles()
+    {
+        Scene s;
+        s.drawing->setPieces({arc({5, -995}, 1000, 1440.45, 0.45)});
+        const QImage image = s.render();
+        QVERIFY(s.drawnAt(image, {4.27, 5}));
+        QVERIFY(!s.drawnAt(image, {5, 5}));
+        QVERIFY(!s.drawnAt(image, {3.6, 5}));
+    }
+
     void hitTestGivesPixelsToTheNearestPiece()
     {
         Scene s;

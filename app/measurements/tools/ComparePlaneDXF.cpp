@@ -4,11 +4,13 @@
 #include "DrawingFit.h"
 #include "DrawingShapes.h"
 #include "DxfReader.h"
+#include "Logger.h"
 #include "Plot.h"
 #include "Settings.h"
 #include "ShapeManipulator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -76,7 +78,10 @@ ComparePlaneDXF::ComparePlaneDXF(QWidget *parentWidget, Plot *plot)
     plot->replot(QCustomPlot::rpRefreshHint);
     connect(manipulator, &ShapeManipulator::shapeAccepted, this, &ComparePlaneDXF::onShapeAccepted);
     // Replaces what a refused file before it said.
-    const QString text = QStringLiteral("Чертёж загружен: ") + QFileInfo(path).fileName();
+    QString text = QStringLiteral("Чертёж загружен: ") + QFileInfo(path).fileName();
+    const QString unread = unreadText(reader);
+    if (!unread.isEmpty())
+        text += QStringLiteral(" (не прочитано: %1)").arg(unread);
     QTimer::singleShot(0, this, [this, text] { emit statusText(text); });
 }
 
@@ -102,19 +107,57 @@ QString ComparePlaneDXF::groupName() const
 
 QString ComparePlaneDXF::loadDrawing(DxfReader &reader, const QString &path, double scale)
 {
-    if (!reader.load(path, scale)) {
+    const bool loaded = reader.load(path, scale);
+    const QString unread = unreadText(reader);
+    if (!unread.isEmpty())
+        logger.log(WARNING, QStringLiteral("DXF drawing %1: entities not read: %2")
+                                .arg(QDir::toNativeSeparators(path), unread)
+                                .toUtf8()
+                                .toStdString());
+    if (!loaded) {
         switch (reader.error()) {
         case DxfReader::Error::TooLarge:
             return QStringLiteral("файл больше 64 МБ");
         case DxfReader::Error::TooManyItems:
             return QStringLiteral("больше 100000 элементов");
+        case DxfReader::Error::Binary:
+            return QStringLiteral("двоичный DXF не поддерживается: сохраните чертёж как текстовый DXF");
+        case DxfReader::Error::BlockCycle:
+            return QStringLiteral("блок «%1» вставлен сам в себя").arg(reader.errorBlock());
+        case DxfReader::Error::TooDeep:
+            return QStringLiteral("блоки вложены друг в друга глубже %1 уровней").arg(DxfReader::maxNesting);
         default:
             return QStringLiteral("файл не открывается");
         }
     }
-    if (reader.items().isEmpty())
+    if (!reader.items().isEmpty())
+        return QString();
+    // Nothing to compare with: say what the file held instead.
+    QStringList held;
+    if (!unread.isEmpty())
+        held << QStringLiteral("не прочитано: %1").arg(unread);
+    if (reader.annotationCount() > 0)
+        held << QStringLiteral("надписи, размеры и другие обозначения: %1").arg(reader.annotationCount());
+    if (reader.hiddenCount() > 0)
+        held << QStringLiteral("на выключенных и замороженных слоях: %1").arg(reader.hiddenCount());
+    if (reader.paperSpaceCount() > 0)
+        held << QStringLiteral("в пространстве листа: %1").arg(reader.paperSpaceCount());
+    if (held.isEmpty())
         return QStringLiteral("нет элементов");
-    return QString();
+    return QStringLiteral("нет элементов для сравнения (%1)").arg(held.join(QStringLiteral("; ")));
+}
+
+QString ComparePlaneDXF::unreadText(const DxfReader &reader)
+{
+    // The first few kinds: the status line has room for a few.
+    constexpr int shownKinds = 4;
+    QStringList kinds;
+    const QVector<DxfReader::Omission> &unread = reader.unread();
+    for (int i = 0; i < unread.size() && i < shownKinds; ++i)
+        kinds << QStringLiteral("%1 × %2").arg(unread[i].count).arg(unread[i].kind);
+    if (unread.size() > shownKinds)
+        kinds << QStringLiteral("других видов: %1").arg(unread.size() - shownKinds);
+    return kinds.join(QStringLiteral(", "));
 }
 
 void ComparePlaneDXF::onShapeAccepted()

@@ -36,8 +36,11 @@ public:
     // Null until a drawing was loaded.
     CompositeShape *drawing() const { return shape; }
 
-    // Reads the drawing; the reason it gives nothing to place, or an empty text.
+    // Reads the drawing; the reason it gives nothing to place, or an empty text. Geometry
+    // the file holds but the reader does not read goes to the log.
     static QString loadDrawing(DxfReader &reader, const QString &path, double scale);
+    // The geometry the reader left out, by kind: "2 × REGION, 1 × XLINE"; empty for none.
+    static QString unreadText(const DxfReader &reader);
 
 public slots:
     void onShapeAccepted();

@@ -4,6 +4,7 @@
 #include "DrawingShapes.h"
 #include "DxfReader.h"
 #include "DxfTestFiles.h"
+#include "Logger.h"
 #include "MeasurementHarness.h"
 #include "ModalAnswer.h"
 #include "QCPItemArc.h"
@@ -47,6 +48,13 @@ QByteArray outlineDrawing(QPointF offset = {}, double degrees = 0)
         lines += DxfTestFiles::line(a.x(), a.y(), b.x(), b.y());
     }
     return DxfTestFiles::drawing(lines);
+}
+
+// A drawing as a DXF library wrote it.
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(DXF_FIXTURES_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString writeDrawing(const QString &name, const QByteArray &text)
@@ -256,12 +264,21 @@ private slots:
         for (int i = 0; i <= DxfReader::maxItems; ++i)
             many += DxfTestFiles::line(i, 0, i, 1);
         QTest::newRow("empty") << QByteArray() << QStringLiteral("нет элементов");
-        static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x01\x02\x03";
-        QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1)
-                                << QStringLiteral("нет элементов");
-        QTest::newRow("without subclass markers")
-            << DxfTestFiles::section("ENTITIES", DxfTestFiles::pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}))
-            << QStringLiteral("нет элементов");
+        QTest::newRow("binary") << fixture("binary_R12.dxf")
+                                << QStringLiteral("двоичный DXF не поддерживается: сохраните чертёж как текстовый DXF");
+        QTest::newRow("nothing readable")
+            << fixture("nothing_readable_R2018.dxf")
+            << QStringLiteral("нет элементов для сравнения (не прочитано: 1 × REGION, 2 × 3DSOLID; "
+                              "надписи, размеры и другие обозначения: 1)");
+        QTest::newRow("only on a frozen layer")
+            << DxfTestFiles::section("TABLES", DxfTestFiles::pairs({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "AUX"},
+                                                                    {70, "1"}, {62, "7"}, {0, "ENDTAB"}}))
+                   + DxfTestFiles::drawing(DxfTestFiles::line(0, 0, 1, 1, "AUX"))
+            << QStringLiteral("нет элементов для сравнения (на выключенных и замороженных слоях: 1)");
+        QTest::newRow("block in itself")
+            << DxfTestFiles::drawing(DxfTestFiles::insert("A", 0, 0),
+                                     DxfTestFiles::block("A", 0, 0, DxfTestFiles::insert("A", 1, 1)))
+            << QStringLiteral("блок «A» вставлен сам в себя");
         QTest::newRow("100 001 items") << DxfTestFiles::drawing(many) << QStringLiteral("больше 100000 элементов");
         QTest::newRow("64 MiB and a byte") << QByteArray() << QStringLiteral("файл больше 64 МБ");
     }
@@ -284,6 +301,35 @@ private slots:
         QCOMPARE(status[0][0].toString(), QStringLiteral("Чертёж не загружен: ") + reason);
         QCOMPARE(w.plot.itemCount(), items);
         QCOMPARE(tool->valueText(), QString());
+    }
+
+    // In the status line and the log, what was left out by kind; an R12 file as any other.
+    void statusNamesWhatWasLeftOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("R12") << "basic_R12.dxf" << 5 << QStringLiteral("Чертёж загружен: basic_R12.dxf");
+        QTest::newRow("entities not read")
+            << "unread_R2018.dxf" << 1
+            << QStringLiteral("Чертёж загружен: unread_R2018.dxf (не прочитано: 2 × 3DFACE, 1 × POLYLINE (сеть), "
+                              "1 × SOLID, 1 × XLINE, других видов: 4)");
+    }
+    void statusNamesWhatWasLeftOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, pieces);
+        QFETCH(QString, status);
+        DrawingWindow w(1);
+        QSignalSpy texts(w.manager, &MeasurementsManager::statusText);
+        ComparePlaneDXF *tool = w.open(writeDrawing(name, fixture(name)));
+        QVERIFY(tool && tool->drawing());
+        QCOMPARE(qobject_cast<DrawingItem *>(tool->drawing()->items().first())->size(), pieces);
+        QTRY_COMPARE(texts.count(), 1);
+        QCOMPARE(texts[0][0].toString(), status);
+        const QString log = QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
+        const bool logged = log.contains(QStringLiteral("entities not read: 2 × 3DFACE, 1 × POLYLINE (сеть)"));
+        QCOMPARE(logged, status.contains(QStringLiteral("не прочитано")));
     }
 
     void unopenableFilesAreNamed_data()

@@ -1,4 +1,6 @@
+#include "CurvePieces.h"
 #include "DrawingItem.h"
+#include "DxfFixtures.h"
 #include "DxfReader.h"
 #include "DxfTestFiles.h"
 #include "Plot.h"
@@ -26,16 +28,21 @@ struct ArcShape
     QPointF centre;
     double rx;
     double ry;
-    int start;
-    int span;
+    double start;
+    double span;
 };
 
 ArcShape arcOf(const Piece &piece)
 {
     if (piece.kind != Piece::Arc)
         return {QPointF(qQNaN(), qQNaN()), qQNaN(), qQNaN(), -1, -1};
-    return {piece.p1, piece.p2.x(), piece.p2.y(), int(std::lround(piece.startAngle)),
-            int(std::lround(piece.spanAngle))};
+    return {piece.p1, piece.p2.x(), piece.p2.y(), piece.startAngle, piece.spanAngle};
+}
+
+// Angles in 1/16 degree, to far below anything drawn.
+bool sameAngle(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9;
 }
 
 bool near(QPointF a, QPointF b, double tolerance = 1e-9)
@@ -43,20 +50,22 @@ bool near(QPointF a, QPointF b, double tolerance = 1e-9)
     return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
 }
 
-// The chain of lines is connected; returns its vertices.
-QVector<QPointF> chainVertices(const QVector<Piece> &pieces)
+// Block L0 holds copies references to L1, and so on; the last block holds the content, and
+// the drawing refers to L0 once.
+QByteArray nested(int levels, int copies, const QByteArray &content)
 {
-    QVector<QPointF> vertices;
-    for (const Piece &piece : pieces) {
-        const QLineF l = lineOf(piece);
-        if (vertices.isEmpty())
-            vertices << l.p1();
-        else if (!near(vertices.last(), l.p1()))
-            return {};
-        vertices << l.p2();
+    QByteArray blocks;
+    for (int i = 0; i < levels; ++i) {
+        QByteArray inner;
+        for (int k = 0; i + 1 < levels && k < copies; ++k)
+            inner += insert("L" + QByteArray::number(i + 1), k, 0);
+        blocks += block("L" + QByteArray::number(i), 0, 0, i + 1 < levels ? inner : content);
     }
-    return vertices;
+    return drawing(insert("L0", 0, 0), blocks);
 }
+
+const QStringList allVersions{"R12", "R2000", "R2010", "R2018"};
+const QStringList versionsWithoutR12{"R2000", "R2010", "R2018"};
 
 } // namespace
 
@@ -104,34 +113,35 @@ private slots:
         QCOMPARE(c.centre, QPointF(0, 0));
         QCOMPARE(c.rx, 5000.0);
         QCOMPARE(c.ry, 5000.0);
-        QCOMPARE(c.start, 0);
-        QCOMPARE(c.span, 5760);
+        QVERIFY(sameAngle(c.start, 0));
+        QVERIFY(sameAngle(c.span, 5760));
         // One item for the whole drawing, made on its layer.
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0]->layer()->name(), QStringLiteral("overlay"));
         QCOMPARE(plot->itemCount(), 1);
     }
 
-    void arcAnglesRoundToSixteenths_data()
+    // Not rounded: a sixteenth of a degree is 17 µm at a radius of 40 mm.
+    void arcAnglesAreExact_data()
     {
         QTest::addColumn<double>("from");
         QTest::addColumn<double>("to");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("span");
-        QTest::newRow("30 to 90") << 30.0 << 90.0 << 480 << 960;
-        QTest::newRow("across zero") << 350.0 << 10.0 << 5600 << 320;
-        QTest::newRow("10.07") << 10.07 << 90.0 << 161 << 1279;
-        QTest::newRow("just short of 90") << 0.0 << 89.99999 << 0 << 1440;
-        QTest::newRow("0 to 360 is whole") << 0.0 << 360.0 << 0 << 5760;
-        QTest::newRow("negative start") << -90.0 << 0.0 << 4320 << 1440;
-        QTest::newRow("huge angles") << 1e300 << 1e300 + 1e285 << -2 << -2;
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("span");
+        QTest::newRow("30 to 90") << 30.0 << 90.0 << 480.0 << 960.0;
+        QTest::newRow("across zero") << 350.0 << 10.0 << 5600.0 << 320.0;
+        QTest::newRow("10.07") << 10.07 << 90.0 << 161.12 << 1278.88;
+        QTest::newRow("just short of 90") << 0.0 << 89.99999 << 0.0 << 1439.99984;
+        QTest::newRow("0 to 360 is whole") << 0.0 << 360.0 << 0.0 << 5760.0;
+        QTest::newRow("negative start") << -90.0 << 0.0 << 4320.0 << 1440.0;
+        QTest::newRow("huge angles") << 1e300 << 1e300 + 1e285 << -2.0 << -2.0;
     }
-    void arcAnglesRoundToSixteenths()
+    void arcAnglesAreExact()
     {
         QFETCH(double, from);
         QFETCH(double, to);
-        QFETCH(int, start);
-        QFETCH(int, span);
+        QFETCH(double, start);
+        QFETCH(double, span);
         const auto pieces = read(drawing(arc(1, 1, 2, from, to)));
         QCOMPARE(pieces.size(), 1);
         const ArcShape a = arcOf(pieces[0]);
@@ -142,72 +152,56 @@ private slots:
             QVERIFY(a.span >= 0 && a.span <= 5760);
             return;
         }
-        QCOMPARE(a.start, start);
-        QCOMPARE(a.span, span);
+        QVERIFY2(sameAngle(a.start, start), qPrintable(QString::number(a.start, 'g', 17)));
+        QVERIFY2(sameAngle(a.span, span), qPrintable(QString::number(a.span, 'g', 17)));
     }
 
-    void ellipsesAreChainsAlongTheTrueCurve_data()
+    // Arcs and lines within a tenth of a micrometre of the true curve, in the display unit,
+    // measured both ways; fewer of them than the one-degree chords that were a micrometre
+    // off at a half-axis of 50 mm.
+    void ellipsesKeepToTheTrueCurve_data()
     {
         QTest::addColumn<double>("mx");
         QTest::addColumn<double>("my");
         QTest::addColumn<double>("ratio");
         QTest::addColumn<double>("t0");
         QTest::addColumn<double>("t1");
-        QTest::addColumn<int>("chords");
-        QTest::newRow("major along x") << 10.0 << 0.0 << 0.5 << 0.0 << 2 * pi << 360;
-        QTest::newRow("major along y") << 0.0 << 10.0 << 0.5 << 0.0 << 2 * pi << 360;
-        QTest::newRow("major at 45 degrees") << 3.0 << 3.0 << 0.25 << 0.0 << 2 * pi << 360;
-        QTest::newRow("quarter") << 10.0 << 0.0 << 0.5 << 0.0 << pi / 2 << 90;
-        QTest::newRow("across the zero parameter") << 0.0 << 10.0 << 0.3 << 1.5 * pi << 0.25 * pi << 135;
+        QTest::newRow("major along x") << 10.0 << 0.0 << 0.5 << 0.0 << 2 * pi;
+        QTest::newRow("major along y") << 0.0 << 10.0 << 0.5 << 0.0 << 2 * pi;
+        QTest::newRow("major at 45 degrees") << 3.0 << 3.0 << 0.25 << 0.0 << 2 * pi;
+        QTest::newRow("quarter") << 10.0 << 0.0 << 0.5 << 0.0 << pi / 2;
+        QTest::newRow("across the zero parameter") << 0.0 << 10.0 << 0.3 << 1.5 * pi << 0.25 * pi;
+        QTest::newRow("half-axis 50 mm") << 50.0 << 0.0 << 0.4 << 0.0 << 2 * pi;
+        QTest::newRow("needle") << 20.0 << 5.0 << 0.01 << 0.0 << 2 * pi;
+        QTest::newRow("a circle") << 0.0 << 7.0 << 1.0 << 0.5 << 2.0;
     }
-    void ellipsesAreChainsAlongTheTrueCurve()
+    void ellipsesKeepToTheTrueCurve()
     {
         QFETCH(double, mx);
         QFETCH(double, my);
         QFETCH(double, ratio);
         QFETCH(double, t0);
         QFETCH(double, t1);
-        QFETCH(int, chords);
         const QPointF centre(2, -1);
         const double scale = 1000;
         const auto pieces = read(drawing(ellipse(centre.x(), centre.y(), mx, my, ratio, t0, t1)), scale);
-        QCOMPARE(pieces.size(), chords);
-        const QVector<QPointF> vertices = chainVertices(pieces);
-        QCOMPARE(vertices.size(), chords + 1);
+        QVERIFY(!pieces.isEmpty());
+        QVERIFY(pieces.size() <= 360);
 
-        // Each vertex lies on the ellipse in its own axes, at a parameter in [t0, t1].
-        const double a = std::hypot(mx, my) * scale;
-        const double b = a * ratio;
-        const double angle = std::atan2(my, mx);
-        double sweep = t1 - t0;
-        if (sweep <= 0)
-            sweep += 2 * pi;
-        for (const QPointF &v : vertices) {
-            const QPointF d = v - centre * scale;
-            const double u = d.x() * std::cos(angle) + d.y() * std::sin(angle);
-            const double w = -d.x() * std::sin(angle) + d.y() * std::cos(angle);
-            QVERIFY2(std::abs(u * u / (a * a) + w * w / (b * b) - 1) < 1e-9, qPrintable(QString::number(u)));
-            double t = std::atan2(w / b, u / a) - t0;
-            t -= 2 * pi * std::floor(t / (2 * pi));
-            QVERIFY(t <= sweep + 1e-9 || t >= 2 * pi - 1e-9);
+        DxfFixtures::Curve curve;
+        curve.kind = DxfFixtures::Curve::Conic;
+        curve.c = centre * scale;
+        curve.u = QPointF(mx, my) * scale;
+        curve.v = QPointF(-my, mx) * ratio * scale;
+        curve.t0 = t0;
+        curve.t1 = t1 > t0 ? t1 : t1 + 2 * pi;
+        curve.prepare();
+        const DxfFixtures::Deviation d = DxfFixtures::compare({curve}, pieces, scale);
+        QVERIFY2(d.within, qPrintable(QStringLiteral("%1 display units off").arg(d.largest())));
+        if (ratio == 1) {
+            QCOMPARE(pieces.size(), 1);
+            QVERIFY(d.largest() < 1e-9 * scale);
         }
-        const QPointF first = centre * scale + QPointF(std::cos(angle), std::sin(angle)) * a * std::cos(t0)
-            + QPointF(-std::sin(angle), std::cos(angle)) * b * std::sin(t0);
-        QVERIFY(near(vertices.first(), first, 1e-6));
-        // No chord spans more than one degree of parameter.
-        const double maxChord = 2 * a * std::sin(pi / 360);
-        for (const Piece &piece : pieces)
-            QVERIFY(lineOf(piece).length() <= maxChord + 1e-9);
-    }
-
-    void ellipseOfTheStatedCaseLiesOnItsEquation()
-    {
-        const auto pieces = read(drawing(ellipse(0, 0, 0, 10, 0.5)));
-        const QVector<QPointF> vertices = chainVertices(pieces);
-        QVERIFY(vertices.size() > 2);
-        for (const QPointF &v : vertices)
-            QVERIFY(std::abs(v.x() * v.x() / 25 + v.y() * v.y() / 100 - 1) < 1e-9);
-        QVERIFY(near(vertices.first(), vertices.last()));
     }
 
     void polylinesJoinTheirVertices_data()
@@ -241,16 +235,16 @@ private slots:
         const ArcShape half = arcOf(pieces[0]);
         QVERIFY(near(half.centre, QPointF(5, 0)));
         QVERIFY(std::abs(half.rx - 5) < 1e-9 && std::abs(half.ry - 5) < 1e-9);
-        QCOMPARE(half.start, 2880);
-        QCOMPARE(half.span, 2880);
+        QVERIFY(sameAngle(half.start, 2880));
+        QVERIFY(sameAngle(half.span, 2880));
 
         // From (10, 0) back to (0, 0) clockwise by 90 degrees: centre (5, 5), radius 5√2,
         // counter-clockwise from 225 to 315 degrees.
         const ArcShape closing = arcOf(pieces[1]);
         QVERIFY(near(closing.centre, QPointF(5, 5)));
         QVERIFY(std::abs(closing.rx - 5 * std::sqrt(2.0)) < 1e-9);
-        QCOMPARE(closing.start, 225 * 16);
-        QCOMPARE(closing.span, 90 * 16);
+        QVERIFY(sameAngle(closing.start, 225 * 16));
+        QVERIFY(sameAngle(closing.span, 90 * 16));
     }
 
     void filletOfAPolylineKeepsItsRadius()
@@ -262,8 +256,8 @@ private slots:
         const ArcShape fillet = arcOf(pieces[1]);
         QVERIFY(near(fillet.centre, QPointF(8, 2)));
         QVERIFY(std::abs(fillet.rx - 2) < 1e-9);
-        QCOMPARE(fillet.start, 270 * 16);
-        QCOMPARE(fillet.span, 90 * 16);
+        QVERIFY(sameAngle(fillet.start, 270 * 16));
+        QVERIFY(sameAngle(fillet.span, 90 * 16));
     }
 
     void blockReferencesCopyTheBlockMoved()
@@ -280,7 +274,7 @@ private slots:
         QCOMPARE(lineOf(pieces[0]), QLineF(11, 1, 12, 3));
         const ArcShape a = arcOf(pieces[1]);
         QCOMPARE(a.centre, QPointF(11, 1));
-        QCOMPARE(a.span, 1440);
+        QVERIFY(sameAngle(a.span, 1440));
     }
 
     void onlyTheEntitiesSectionCounts()
@@ -299,8 +293,8 @@ private slots:
         const auto pieces = read(drawing(lineWithoutEnd + circle(0, 0, 1) + arc(5, 5, 1, 0, 90)));
         QCOMPARE(pieces.size(), 3);
         QCOMPARE(lineOf(pieces[0]), QLineF(1, 2, 3, 0));
-        QCOMPARE(arcOf(pieces[1]).span, 5760);
-        QCOMPARE(arcOf(pieces[2]).span, 1440);
+        QVERIFY(sameAngle(arcOf(pieces[1]).span, 5760));
+        QVERIFY(sameAngle(arcOf(pieces[2]).span, 1440));
     }
 
     void lineEndsAndTextEncodingsDoNotMatter()
@@ -340,7 +334,7 @@ private slots:
         QCOMPARE(pieces.size(), 1);
         const ArcShape c = arcOf(pieces[0]);
         QCOMPARE(c.rx, 1000.0);
-        QCOMPARE(c.span, 5760);
+        QVERIFY(sameAngle(c.span, 5760));
         QCOMPARE(plot->itemCount(), 1);
     }
 
@@ -353,6 +347,13 @@ private slots:
         QTest::newRow("too many") << QStringLiteral("many.dxf") << int(DxfReader::Error::TooManyItems);
         QTest::newRow("squared by references") << QStringLiteral("squared.dxf") << int(DxfReader::Error::TooManyItems);
         QTest::newRow("too large") << QStringLiteral("large.dxf") << int(DxfReader::Error::TooLarge);
+        QTest::newRow("binary") << QStringLiteral("binary.dxf") << int(DxfReader::Error::Binary);
+        QTest::newRow("binary, as written") << DxfFixtures::path("binary_R2018.dxf") << int(DxfReader::Error::Binary);
+        QTest::newRow("block in itself") << QStringLiteral("itself.dxf") << int(DxfReader::Error::BlockCycle);
+        QTest::newRow("blocks in each other") << QStringLiteral("cycle.dxf") << int(DxfReader::Error::BlockCycle);
+        QTest::newRow("one level too deep") << QStringLiteral("deep.dxf") << int(DxfReader::Error::TooDeep);
+        QTest::newRow("10^20 lines from 20 blocks") << QStringLiteral("power.dxf") << int(DxfReader::Error::TooManyItems);
+        QTest::newRow("10^20 texts from 20 blocks") << QStringLiteral("texts.dxf") << int(DxfReader::Error::TooManyItems);
     }
     void refusedFilesLeaveNothing()
     {
@@ -379,6 +380,19 @@ private slots:
             const QByteArray start = drawing(line(0, 0, 1, 1));
             QVERIFY(file.write(start) == start.size());
             QVERIFY(file.resize(DxfReader::maxFileSize + 1));
+        } else if (name == QLatin1String("binary.dxf")) {
+            static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x01\x02";
+            QVERIFY(write(name, QByteArray(binary, sizeof binary - 1)));
+        } else if (name == QLatin1String("itself.dxf")) {
+            QVERIFY(write(name, drawing(insert("SELF", 0, 0), block("SELF", 0, 0, line(0, 0, 1, 1) + insert("self", 1, 0)))));
+        } else if (name == QLatin1String("cycle.dxf")) {
+            QVERIFY(write(name, drawing(insert("A", 0, 0), block("A", 0, 0, insert("B", 1, 0)) + block("B", 0, 0, insert("A", 0, 1)))));
+        } else if (name == QLatin1String("deep.dxf")) {
+            QVERIFY(write(name, nested(DxfReader::maxNesting + 1, 1, line(0, 0, 1, 1))));
+        } else if (name == QLatin1String("power.dxf")) {
+            QVERIFY(write(name, nested(20, 10, line(0, 0, 1, 1))));
+        } else if (name == QLatin1String("texts.dxf")) {
+            QVERIFY(write(name, nested(20, 10, pairs({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {1, "A"}}))));
         }
 
         const int before = plot->itemCount();
@@ -387,7 +401,10 @@ private slots:
             QVERIFY(!reader.load(name, 1));
             QCOMPARE(int(reader.error()), error);
             QVERIFY(reader.items().isEmpty());
+            QCOMPARE(reader.pieceCount(), 0);
             QCOMPARE(plot->itemCount(), before);
+            if (error == int(DxfReader::Error::BlockCycle))
+                QCOMPARE(reader.errorBlock(), name == QLatin1String("itself.dxf") ? QStringLiteral("SELF") : QStringLiteral("A"));
         }
         QCOMPARE(plot->itemCount(), before);
     }
@@ -403,10 +420,6 @@ private slots:
         }
         QCOMPARE(plot->itemCount(), 0);
 
-        static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x01\x02";
-        QCOMPARE(read(QByteArray(binary, sizeof binary - 1)).size(), 0);
-        // Entities of a file without subclass markers are not read.
-        QCOMPARE(read(section("ENTITIES", pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}))).size(), 0);
         QCOMPARE(plot->itemCount(), 0);
 
         // Read without a plot: the lines are counted, nothing is drawn.
@@ -414,6 +427,177 @@ private slots:
         QVERIFY(unplotted.load(QStringLiteral("two.dxf"), 1));
         QCOMPARE(unplotted.pieceCount(), 2);
         QVERIFY(unplotted.items().isEmpty());
+    }
+
+    // Drawings as a DXF library writes them, in every version that has their entities,
+    // against the geometry that library says a CAD program shows.
+    void showsWhatCadProgramsShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QVector<QPair<QString, QStringList>> cases{
+            {"basic", allVersions},
+            {"polyline_bulges", allVersions},
+            {"polyline_3d", allVersions},
+            {"lwpolyline", versionsWithoutR12},
+            {"insert_scaled", allVersions},
+            {"insert_mirrored", allVersions},
+            {"insert_rotated", allVersions},
+            {"insert_nonuniform", allVersions},
+            {"insert_nested", allVersions},
+            {"insert_array", allVersions},
+            {"extrusion", allVersions},
+            {"extrusion_tilted", allVersions},
+            {"units_1", versionsWithoutR12},
+            {"units_2", versionsWithoutR12},
+            {"units_5", versionsWithoutR12},
+            {"units_6", versionsWithoutR12},
+            {"units_13", versionsWithoutR12},
+            {"layers", allVersions},
+            {"paperspace", allVersions},
+            {"splines", versionsWithoutR12},
+            {"ellipses", versionsWithoutR12},
+            {"unread", allVersions},
+        };
+        for (const auto &c : cases)
+            for (const QString &version : c.second)
+                QTest::newRow(qPrintable(c.first + ' ' + version)) << c.first + '_' + version;
+    }
+    void showsWhatCadProgramsShow()
+    {
+        QFETCH(QString, name);
+        QString problem;
+        const QVector<DxfFixtures::Curve> curves = DxfFixtures::readReference(name + ".json", &problem);
+        QVERIFY2(!curves.isEmpty(), qPrintable(problem));
+        DxfReader reader(plot);
+        QVERIFY(reader.load(DxfFixtures::path(name + ".dxf"), 1));
+        items = reader.takeItems();
+        QCOMPARE(items.size(), 1);
+        const QVector<Piece> pieces = qobject_cast<DrawingItem *>(items.first())->pieces();
+        const DxfFixtures::Deviation d = DxfFixtures::compare(curves, pieces);
+        qInfo("%s: %d curves as %d pieces, largest distance %.2g mm", qPrintable(name), curves.size(), pieces.size(),
+              d.largest());
+        QVERIFY2(d.within, qPrintable(QStringLiteral("curves to pieces %1 mm, pieces to curves %2 mm")
+                                          .arg(d.curvesToPieces)
+                                          .arg(d.piecesToCurves)));
+    }
+
+    void saysWhatItLeavesOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unread");
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<int>("paperSpace");
+        QTest::addColumn<int>("annotations");
+        const QString r12 = QStringLiteral("2 × 3DFACE, 1 × POLYLINE (сеть), 1 × SOLID");
+        QTest::newRow("R12") << "unread_R12" << r12 << 0 << 0 << 3;
+        for (const QString &version : versionsWithoutR12)
+            QTest::newRow(qPrintable(version))
+                << "unread_" + version
+                << r12 + QStringLiteral(", 1 × XLINE, 1 × RAY, 2 × REGION, 1 × 3DSOLID, 1 × MLINE") << 0 << 0 << 6;
+        QTest::newRow("spline through points") << "spline_fit_points_R2018"
+                                               << QStringLiteral("1 × SPLINE (по определяющим точкам)") << 0 << 0 << 0;
+        for (const QString &version : allVersions) {
+            QTest::newRow(qPrintable("layers " + version)) << "layers_" + version << QString() << 7 << 0 << 0;
+            QTest::newRow(qPrintable("paper space " + version)) << "paperspace_" + version << QString() << 0 << 5 << 0;
+        }
+        QTest::newRow("nothing readable") << "nothing_readable_R2018" << QStringLiteral("1 × REGION, 2 × 3DSOLID") << 0
+                                          << 0 << 1;
+    }
+    void saysWhatItLeavesOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unread);
+        QFETCH(int, hidden);
+        QFETCH(int, paperSpace);
+        QFETCH(int, annotations);
+        DxfReader reader(plot);
+        QVERIFY(reader.load(DxfFixtures::path(name + ".dxf"), 1));
+        QStringList kinds;
+        for (const DxfReader::Omission &o : reader.unread())
+            kinds << QStringLiteral("%1 × %2").arg(o.count).arg(o.kind);
+        QCOMPARE(kinds.join(QStringLiteral(", ")), unread);
+        QCOMPARE(reader.hiddenCount(), hidden);
+        QCOMPARE(reader.paperSpaceCount(), paperSpace);
+        QCOMPARE(reader.annotationCount(), annotations);
+    }
+
+    // As R12 files are written: no subclass markers, old-style polylines.
+    void readsEntitiesWithoutSubclassMarkers()
+    {
+        const QByteArray blocks = pairs({{0, "BLOCK"}, {8, "0"}, {2, "PIN"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                         {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "2"},
+                                         {0, "ENDBLK"}, {8, "0"}});
+        const QByteArray entities =
+            pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"},
+                   {0, "ARC"}, {8, "0"}, {10, "5"}, {20, "5"}, {30, "0"}, {40, "2"}, {50, "0"}, {51, "90"},
+                   {0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "1"},
+                   {0, "VERTEX"}, {8, "0"}, {10, "10"}, {20, "0"}, {42, "1"},
+                   {0, "VERTEX"}, {8, "0"}, {10, "14"}, {20, "0"},
+                   {0, "VERTEX"}, {8, "0"}, {10, "14"}, {20, "3"},
+                   {0, "SEQEND"}, {8, "0"},
+                   {0, "INSERT"}, {8, "0"}, {2, "PIN"}, {10, "20"}, {20, "1"}, {30, "0"}});
+        const auto pieces = read(section("BLOCKS", blocks) + section("ENTITIES", entities));
+        QCOMPARE(pieces.size(), 6);
+        QCOMPARE(lineOf(pieces[0]), QLineF(0, 0, 1, 1));
+        const ArcShape a = arcOf(pieces[1]);
+        QCOMPARE(a.centre, QPointF(5, 5));
+        QVERIFY(sameAngle(a.span, 1440));
+        // The polyline: a half circle below its chord, a line, and closed back.
+        const ArcShape half = arcOf(pieces[2]);
+        QVERIFY(near(half.centre, QPointF(12, 0)));
+        QVERIFY(sameAngle(half.start, 2880) && sameAngle(half.span, 2880));
+        QCOMPARE(lineOf(pieces[3]), QLineF(14, 0, 14, 3));
+        QCOMPARE(lineOf(pieces[4]), QLineF(14, 3, 10, 0));
+        QCOMPARE(lineOf(pieces[5]), QLineF(20, 1, 20, 3));
+    }
+
+    // Periodic splines as a CAD program keeps them, one knot per point and one more: the
+    // same curve as the points repeated with knots running on.
+    void periodicSplinesWrapRound()
+    {
+        const QVector<QPointF> points{{0, 0}, {10, 0}, {12, 8}, {4, 11}, {-3, 5}};
+        const std::vector<double> weights{1, 2, 1, 0.5, 1};
+        QByteArray spline = pairs({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "7"},
+                                   {71, "3"}, {72, "6"}, {73, "5"}, {74, "0"}});
+        for (int k = 0; k <= 5; ++k)
+            spline += pairs({{40, num(k * 0.5)}});
+        for (double w : weights)
+            spline += pairs({{41, num(w)}});
+        for (const QPointF &p : points)
+            spline += pairs({{10, num(p.x())}, {20, num(p.y())}, {30, "0"}});
+        const auto pieces = read(drawing(spline));
+        QVERIFY(!pieces.isEmpty());
+
+        DxfFixtures::Curve curve;
+        curve.kind = DxfFixtures::Curve::Spline;
+        curve.degree = 3;
+        for (int i = 0; i < 8; ++i) {
+            curve.points.push_back(points[i % 5]);
+            curve.weights.push_back(weights[size_t(i % 5)]);
+        }
+        for (int k = -3; k <= 8; ++k)
+            curve.knots.push_back(k * 0.5);
+        curve.prepare();
+        const DxfFixtures::Deviation d = DxfFixtures::compare({curve}, pieces);
+        QVERIFY2(d.within, qPrintable(QString::number(d.largest())));
+        // Closed: it ends where it began.
+        QVERIFY(std::hypot(curve.at(curve.from()).x() - curve.at(curve.to()).x(),
+                           curve.at(curve.from()).y() - curve.at(curve.to()).y()) < 1e-9);
+    }
+
+    void referencesWithinTheLimits()
+    {
+        // As deep as allowed.
+        auto pieces = read(nested(DxfReader::maxNesting, 1, line(0, 0, 1, 1)));
+        QCOMPARE(pieces.size(), 1);
+        // Rows and columns without spacing: one copy.
+        QByteArray grid = pairs({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "5"}, {20, "0"}, {70, "40"}, {71, "40"}});
+        pieces = read(drawing(grid, block("B", 0, 0, line(0, 0, 1, 0))));
+        QCOMPARE(pieces.size(), 1);
+        QCOMPARE(lineOf(pieces[0]), QLineF(5, 0, 6, 0));
+        // Invisible entities are not shown.
+        pieces = read(drawing(line(0, 0, 1, 0) + pairs({{0, "LINE"}, {8, "0"}, {60, "1"}, {10, "0"}, {20, "5"}, {11, "1"}, {21, "5"}})));
+        QCOMPARE(pieces.size(), 1);
     }
 };
 
