@@ -59,6 +59,16 @@ if(ARDENTIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ARDENTIX_LIBFUZZER: the fuzz targets link clang's libFuzzer (see ardentix_fuzzer).
+# Set here, before the precompiled headers are made: a file takes them only when both were
+# compiled with the same sanitizers.
+option(ARDENTIX_LIBFUZZER "Build fuzz targets with clang's libFuzzer" OFF)
+if(ARDENTIX_LIBFUZZER)
+  # The libraries under test need coverage too, or the fuzzer sees only its entry point.
+  add_compile_options(-fsanitize=fuzzer-no-link,address)
+  add_link_options(-fsanitize=address)
+endif()
+
 # ardentix_sanitizer_environment(<test>): the sanitizer settings of a test under
 # ARDENTIX_SANITIZE; nothing otherwise.
 function(ardentix_sanitizer_environment test)
@@ -138,12 +148,6 @@ endfunction()
 # A libFuzzer target. The normal build links it to a replay main that runs the
 # seed corpus once as an ordinary test; with ARDENTIX_LIBFUZZER (clang) it links
 # -fsanitize=fuzzer instead.
-option(ARDENTIX_LIBFUZZER "Build fuzz targets with clang's libFuzzer" OFF)
-if(ARDENTIX_LIBFUZZER)
-  # The libraries under test need coverage too, or the fuzzer sees only its entry point.
-  add_compile_options(-fsanitize=fuzzer-no-link,address)
-  add_link_options(-fsanitize=address)
-endif()
 function(ardentix_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(ARDENTIX_LIBFUZZER)

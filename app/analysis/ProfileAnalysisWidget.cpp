@@ -1559,6 +1559,7 @@ void ProfileAnalysisWidget::printReport(QWidget *parent, FileType fileType)
         return;
     }
     Settings &settings = Settings::instance();
+    bool skippedUnread = false;
     for (AbstractTrace *t : traces()) {
         TraceGraphsHolder *holder = graphHolders.value(t->id);
         if (t->type == ADDITIONAL_TRACE) {
@@ -1570,8 +1571,10 @@ void ProfileAnalysisWidget::printReport(QWidget *parent, FileType fileType)
         if (!holder || !holder->mainCurve->visible())
             continue;
         // Half a trace is no report.
-        if (list->isInUse(t))
+        if (list->isInUse(t)) {
+            skippedUnread = true;
             continue;
+        }
         QString filter;
         QString extension;
         switch (fileType) {
@@ -1618,4 +1621,8 @@ void ProfileAnalysisWidget::printReport(QWidget *parent, FileType fileType)
         if (sensorTest)
             list->nextSensorNumber();
     }
+    // Said once the other reports are written, so that the command never ends without a word.
+    if (skippedUnread)
+        QMessageBox::warning(parent, QStringLiteral("Ошибка печати отчёта"),
+                             QStringLiteral("Трасса ещё читается: отчёт по ней можно сохранить, когда чтение закончится."));
 }

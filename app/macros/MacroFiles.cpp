@@ -1,6 +1,5 @@
 #include "MacroFiles.h"
 
-#include "CappedRead.h"
 #include "Logger.h"
 #include "MacroNotices.h"
 
@@ -16,6 +15,8 @@
 namespace {
 
 const QString macroSuffix = QStringLiteral(".txt");
+// What one read of a macro file takes: some thousand steps.
+constexpr qint64 readPiece = 64 * 1024;
 
 QString macroPath(const QString &name)
 {
@@ -131,15 +132,11 @@ double finiteOrZero(const QByteArray &text)
 // Lines end at LF, with or without CR before it; the text is UTF-8. Blank lines (say, one
 // left at the end of a hand-edited file) are no steps. Each byte is looked at a few times at
 // most and only a step's fields are copied, so a file of blank lines reads about as fast as
-// a short one. False, with the steps so far, once there are more than maxSteps (no limit
-// when negative).
-bool readSteps(const QByteArray &content, int maxSteps, QList<MacroStep> *steps)
+// a short one. [p, end) starts at the start of a line and holds whole lines (the last one
+// may lack its LF at the end of the file). False, with the steps so far, once there are
+// more than maxSteps (no limit when negative).
+bool readSteps(const char *p, const char *const end, int maxSteps, QList<MacroStep> *steps)
 {
-    const char *p = content.constData();
-    const char *const end = p + content.size();
-    // A byte order mark an editor may have put first.
-    if (content.startsWith("\xEF\xBB\xBF"))
-        p += 3;
     while (p < end) {
         // Blank lines in one pass: blanks up to the first other character, which starts the
         // next line that holds one.
@@ -237,21 +234,57 @@ QList<MacroStep> loadMacro(const QString &name, QString *problem, int maxSteps)
     if (!isValidMacroName(name))
         return steps;
     QFile file(macroPath(name));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return steps;
-    // Read whole but bounded: a file of any size must not fill the memory or the editor.
-    const CappedRead read = readCapped(file, maxMacroFileBytes);
-    if (read.failed)
-        return steps;
+    const QString tooLarge = QStringLiteral("файл больше %1 МБ").arg(maxMacroFileBytes >> 20);
     QString refusal;
-    if (read.tooLarge)
-        refusal = QStringLiteral("файл больше %1 МБ").arg(maxMacroFileBytes >> 20);
-    else if (read.data.contains('\0'))
-        refusal = QStringLiteral("файл не текстовый");
-    else if (!readSteps(read.data, maxSteps, &steps))
-        refusal = QStringLiteral("больше %1 шагов").arg(maxSteps);
-    if (refusal.isEmpty())
-        return steps;
+    if (!file.isSequential() && file.size() > maxMacroFileBytes)
+        refusal = tooLarge;
+    // Read a piece at a time and only as far as the steps go: Start reads a macro of any
+    // size about as fast as a short one. Whole lines are parsed; the rest waits for the next piece.
+    QByteArray pending;
+    qint64 total = 0;
+    bool atStart = true;
+    while (refusal.isEmpty()) {
+        const int kept = pending.size();
+        pending.resize(kept + int(readPiece));
+        const qint64 got = file.read(pending.data() + kept, readPiece);
+        if (got < 0)
+            return {};
+        pending.resize(kept + int(got));
+        total += got;
+        // A file that grows while it is read is held to the limit as well.
+        if (total > maxMacroFileBytes) {
+            refusal = tooLarge;
+            break;
+        }
+        if (std::memchr(pending.constData() + kept, '\0', size_t(got))) {
+            refusal = QStringLiteral("файл не текстовый");
+            break;
+        }
+        const bool atEnd = got == 0;
+        const char *begin = pending.constData();
+        const char *end = begin + pending.size();
+        if (!atEnd) {
+            const char *const newBytes = begin + kept;
+            while (end > newBytes && end[-1] != '\n')
+                --end;
+            // No line ended in this piece: its line goes on in the next one.
+            if (end == newBytes)
+                continue;
+        }
+        // A byte order mark an editor may have put first.
+        if (atStart && pending.startsWith("\xEF\xBB\xBF"))
+            begin += 3;
+        atStart = false;
+        if (!readSteps(begin, end, maxSteps, &steps)) {
+            refusal = QStringLiteral("больше %1 шагов").arg(maxSteps);
+            break;
+        }
+        if (atEnd)
+            return steps;
+        pending.remove(0, int(end - pending.constData()));
+    }
     logger.log(WARNING, QStringLiteral("Macro file %1 is not read: %2")
                             .arg(QDir::toNativeSeparators(file.fileName()), refusal)
                             .toUtf8()

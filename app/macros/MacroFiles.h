@@ -33,10 +33,10 @@ constexpr int maxMacroSteps = 1000;
 
 // The macro's steps; empty when the name is refused or there is no readable file.
 // Blank lines are skipped; a field that is not a number (or not a finite one) reads as 0.
-// A file that is no macro (binary bytes, over maxMacroFileBytes, more than maxSteps steps
-// when maxSteps is not negative) is not read: the list is empty and problem, when given,
-// says why in the operator's words. Without problem the refusal goes to MacroNotices.
-// Reading stops at the step past maxSteps.
+// A file that is no macro (over maxMacroFileBytes, binary bytes in what was read, more
+// than maxSteps steps when maxSteps is not negative) is not read: the list is empty and
+// problem, when given, says why in the operator's words. Without problem the refusal goes
+// to MacroNotices. The file is read in pieces, and no further than the step past maxSteps.
 QList<MacroStep> loadMacro(const QString &name, QString *problem, int maxSteps);
 QList<MacroStep> loadMacro(const QString &name, QString *problem);
 QList<MacroStep> loadMacro(const QString &name);

@@ -5,6 +5,7 @@
 #include "DataMedianFilterProcessor.h"
 #include "Device.h"
 #include "DeviceDataProvider.h"
+#include "EventLoop.h"
 #include "FileManagerStandIn.h"
 #include "MinZ.h"
 #include "Plot.h"
@@ -130,8 +131,12 @@ struct Profilometer
         QObject::connect(device.get(), &Device::pushButtonStopTrace, device.get(), &Device::stopTrace);
         ready = true;
     }
+    // As the panel's Start: once the stop of an earlier recording has been sent whole (a
+    // "CC" of it after the start would stop the new recording on the instrument).
     void record(ProfileAnalysisWidget &window)
     {
+        if (!runUntil([&] { return !device->isStopping(); }, 10000))
+            qWarning() << "the last stop sequence is not over:" << sim.commandTexts();
         device->startTrace();
         window.onNewTrace(new DeviceDataProvider(device.get()), PROFILE);
     }
@@ -543,15 +548,19 @@ void TestProfileAnalysisWidget::nothingTouchesTheTraceBeingRead()
     emit window.traceList()->recalculateTrace();
     QCOMPARE(big->postProcessors().size(), chain);
 
-    // Saving and reporting offer the finished trace only.
+    // Saving offers the finished trace only. The reading has hidden it: the report finds
+    // no visible trace it may take, and says why.
     QStringList captions;
     answerFileDialog(path("small saved.txt"), &captions);
     window.saveData(LOCAL_FORMAT);
     QCOMPARE(captions, QStringList{small->name()});
     OpenedFiles opened;
-    answerFileDialog(path("report.html"));
+    QStringList told;
+    answerMessageBox(QMessageBox::Ok, &told);
     window.printReport(&window, HTML);
-    QVERIFY(opened.paths.size() <= 1);
+    QCOMPARE(opened.paths, QStringList());
+    QCOMPARE(told, (QStringList{QStringLiteral("Ошибка печати отчёта"),
+                                QStringLiteral("Трасса ещё читается: отчёт по ней можно сохранить, когда чтение закончится.")}));
 
     // Deleting the other trace rebuilds the holders but the one being filled.
     window.traceList()->removeTrace(small, false);

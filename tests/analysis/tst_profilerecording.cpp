@@ -94,7 +94,11 @@ struct Instrument
     bool ready = false;
 };
 
-bool waitUnlocked(ProfileAnalysisWidget &window, int ms = 20000)
+// A hang guard for a recording: its packets are paced a millisecond apart, about a second
+// alone, and each waits for a busy machine to run the instrument's timer.
+constexpr int recordingGuardMs = 60000;
+
+bool waitUnlocked(ProfileAnalysisWidget &window, int ms = recordingGuardMs)
 {
     return QTest::qWaitFor([&] { return !window.isReadingRunning() && !window.reading; }, ms);
 }
@@ -160,7 +164,7 @@ void TestProfileRecording::recordingIsDrawnBatchBySavedAndOfferedTheCutOff()
         if (curve != trace->rawDataSnapshot()[0].size() || curve != from + count)
             mismatches << qMakePair(from + count, curve);
     });
-    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return unlocks.count() == 1; }, recordingGuardMs));
     QVERIFY(batches >= 10);
     QVERIFY2(mismatches.isEmpty(), qPrintable(QString::number(mismatches.size())));
 
@@ -193,7 +197,8 @@ void TestProfileRecording::additionalRecordingGivesTheMainTraceItsSpread()
     QVERIFY(instrument.ready);
     ProfileAnalysisWidget window(nullptr, nullptr, noPorts);
     instrument.record(window, PROFILE);
-    QVERIFY(QTest::qWaitFor([&] { return window.traces().size() == 1 && !window.reading; }, 20000));
+    QVERIFY2(QTest::qWaitFor([&] { return window.traces().size() == 1 && !window.reading; }, recordingGuardMs),
+             instrument.sim.commandTexts().join(' ').constData());
     QVERIFY(waitUnlocked(window));
     auto *main = static_cast<ProfileTrace *>(window.traces().first());
     const QString single = main->paramValues.value("Ra");
@@ -209,7 +214,8 @@ void TestProfileRecording::additionalRecordingGivesTheMainTraceItsSpread()
     rougher.pointIntervalMs = 1;
     instrument.sim.setProfileTrace(rougher);
     instrument.record(window, ADDITIONAL_TRACE);
-    QVERIFY(QTest::qWaitFor([&] { return main->additionalTraces.size() == 1 && !window.reading; }, 20000));
+    QVERIFY2(QTest::qWaitFor([&] { return main->additionalTraces.size() == 1 && !window.reading; }, recordingGuardMs),
+             instrument.sim.commandTexts().join(' ').constData());
     QVERIFY(waitUnlocked(window));
     // Mean and spread of Ra and 2·Ra, as the list and the report show them.
     const QString both = main->paramValues.value("Ra");

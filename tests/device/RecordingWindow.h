@@ -47,7 +47,7 @@ public:
         connect(&provider, &DataProvider::dataReadFinished, this, [this] { ++finished; });
     }
 
-    bool waitFinished(int ms = 3000)
+    bool waitFinished(int ms = 10000)
     {
         return QTest::qWaitFor([this] { return finished > 0; }, ms);
     }

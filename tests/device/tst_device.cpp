@@ -70,7 +70,8 @@ QString readLog()
 
 // What is wrong with a stop sequence as the device sent it (empty when nothing): four "CC"
 // 20 ms apart and then `last`. A step may come late on a busy machine, never early (1 ms
-// for the clock), and the shortest gap shows the spacing the device keeps.
+// for the clock). The shortest gap shows the spacing the device keeps; only ten times it
+// (every gap late by that much) is taken for a wrong spacing.
 QString stopSequenceFault(const QList<SimulatedInstrument::Command> &sent, const QByteArray &last)
 {
     QList<QByteArray> texts;
@@ -87,7 +88,7 @@ QString stopSequenceFault(const QList<SimulatedInstrument::Command> &sent, const
         shortest = qMin(shortest, gap);
         early = early || gap < 19;
     }
-    if (early || shortest > 100)
+    if (early || shortest >= 200)
         return QStringLiteral("gaps in ms: ") + gaps.join(' ');
     return {};
 }

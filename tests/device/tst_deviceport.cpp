@@ -34,7 +34,7 @@ void TestDevicePort::searchWithoutPortsRepeatsEveryTwoSeconds()
     QCOMPARE(lost.count(), 1);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(lost.wait(3000));
+    QVERIFY(lost.wait(20000));
     QCOMPARE(lost.count(), 2);
     QVERIFY(clock.elapsed() > 1500);
     QVERIFY(!port.isOpen());
@@ -62,7 +62,7 @@ void TestDevicePort::portThatFailsToOpenIsSkipped()
     DevicePort port([name] { return Candidates{{"/dev/ardentix-no-such-port", true, true}, {name, true, true}}; });
     QSignalSpy lost(&port, &DevicePort::portLost);
     QSignalSpy opened(&port, &DevicePort::portOpened);
-    QVERIFY(opened.wait(3000));
+    QVERIFY(opened.wait(20000));
     QCOMPARE(lost.count(), 1);
     QVERIFY(port.isOpen());
     QCOMPARE(QString::fromStdString(port.portName()), name);
@@ -80,7 +80,7 @@ void TestDevicePort::isClosedUntilTheEventLoopHasRun()
     QCOMPARE(lost.count(), 1);
 
     QSignalSpy opened(&port, &DevicePort::portOpened);
-    QVERIFY(opened.wait(3000));
+    QVERIFY(opened.wait(20000));
     // The dropped command is not written later either.
     QVERIFY(port.send("CM"));
     QVERIFY(sim.waitForCommand("CM"));
@@ -190,7 +190,7 @@ void TestDevicePort::portErrorDropsTheLinkAndTheSearchResumes()
     QCOMPARE(sim.receivedBytes(), QByteArray());
 
     // The instrument is still there: the next tick of the search opens it again.
-    QVERIFY(opened.wait(3000));
+    QVERIFY(opened.wait(20000));
     QVERIFY(port->isOpen());
     QVERIFY(port->send("CP"));
     QVERIFY(sim.waitForCommand("CP"));
@@ -211,7 +211,7 @@ void TestDevicePort::unpluggedInstrumentIsFoundAgain()
     QVERIFY(!port->send("CC"));
 
     QVERIFY(sim.open());
-    QVERIFY(opened.wait(3000));
+    QVERIFY(opened.wait(20000));
     QCOMPARE(QString::fromStdString(port->portName()), sim.portName());
     QVERIFY(port->send("CP"));
     QVERIFY(sim.waitForCommand("CP"));

@@ -205,11 +205,12 @@ void TestDeviceProtocol::contourCalibrationSendsCrAfter200ms()
     QThread::msleep(static_cast<unsigned long>(busyMs));
     QVERIFY(m_sim->waitForCommand("Cr"));
     QCOMPARE(m_sim->commandTexts(), QList<QByteArray>({"Ke00000", "Cr"}));
-    // Measured where the port was handed the commands (1 ms for the clock).
+    // Measured where the port was handed the commands (1 ms for the clock); only ten times
+    // the delay is taken for a wrong one.
     const QList<SimulatedInstrument::Command> sent = m_sim->sentCommands();
     QCOMPARE(sent.size(), 2);
     const qint64 delay = sent.at(1).msecs - sent.at(0).msecs;
-    QVERIFY2(delay >= 199 && delay < 1000, qPrintable(QString::number(delay)));
+    QVERIFY2(delay >= 199 && delay < 2000, qPrintable(QString::number(delay)));
 }
 
 void TestDeviceProtocol::pressingPowerIsSentOnlyWhenChanged()

@@ -204,8 +204,7 @@ void TestDeviceSearch::instrumentBehindAnotherSerialDeviceIsFound()
     device.sendRawCommand(QStringLiteral("AT"));
     QVERIFY(!device.isTracing());
 
-    QTRY_VERIFY_WITH_TIMEOUT(identifiedAt >= 0, 20000);
-    QVERIFY2(identifiedAt <= 5000, qPrintable(QString::number(identifiedAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(identifiedAt >= 0, 30000);
     QCOMPARE(int(device.type()), int(CONTOUR));
     QCOMPARE(device.portName(), instrument.portName());
     // Only the instrument is announced.

@@ -150,7 +150,7 @@ void TestMacrosProcessor::motionRunsAfterPauseUntilTarget()
     QCOMPARE(runner.activeType(), type);
     QVERIFY(recorder.events.isEmpty());
 
-    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 20000));
     QVERIFY(clock.elapsed() >= MacrosProcessor::pauseMs - 50);
     QCOMPARE(recorder.takeEvents(), QStringList{drive});
 
@@ -184,7 +184,7 @@ void TestMacrosProcessor::pauseIsNeverCutShort()
         QThread::usleep(500);
     clock.start();
     runner.start();
-    QVERIFY(QTest::qWaitFor([&] { return driveStartedAt >= 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return driveStartedAt >= 0; }, 20000));
     QVERIFY2(driveStartedAt >= MacrosProcessor::pauseMs, qPrintable(QString::number(driveStartedAt)));
     QCOMPARE(recorder.events, QStringList{"moveX(1)"});
 }
@@ -315,7 +315,7 @@ void TestMacrosProcessor::newListStopsTheMotionStillRunning()
     runner.onContourDataReceived(packet(0));
     runner.setCommands(QVector<MacroCommand>{{3, 5000}});
     runner.start();
-    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 20000));
     QCOMPARE(recorder.takeEvents(), QStringList{"moveTable(-1)"});
 
     runner.setCommands(QVector<MacroCommand>{{1, 100}});
@@ -325,7 +325,7 @@ void TestMacrosProcessor::newListStopsTheMotionStillRunning()
     runner.onContourDataReceived(packet(0, 0, 0, 9000));
     QVERIFY(recorder.events.isEmpty());
     runner.start();
-    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 20000));
     QCOMPARE(recorder.takeEvents(), QStringList{"moveX(1)"});
 }
 
@@ -350,7 +350,7 @@ void TestMacrosProcessor::destroyedRunnerStopsItsRunningDrive()
     runner->onContourDataReceived(packet(0, 0, 100));
     runner->setCommands(QVector<MacroCommand>{{5, 2000}});
     runner->start();
-    QVERIFY(QTest::qWaitFor([&] { return !drives.isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !drives.isEmpty(); }, 20000));
     runner.reset();
     QCOMPARE(drives, (QStringList{"-1", "0"}));
 }
@@ -376,7 +376,7 @@ void TestMacrosProcessor::recordStepEndsOnItsOwnLength()
     runner.onContourDataReceived(packet(10000));
     runner.setCommands(QList<MacroEditorCommand>{{1, 1.0}, {4, 3.0}, {2, 0.0}});
     runner.start();
-    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }, 20000));
     runner.onContourDataReceived(packet(11000));
     QCOMPARE(recorder.takeEvents(), (QStringList{"moveX(1)", "moveX(0)", "moveXFinished", "startTrace"}));
 

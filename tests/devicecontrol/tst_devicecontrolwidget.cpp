@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
@@ -398,11 +399,19 @@ void TestDeviceControlWidget::selectedMacroRunsOnlyOnAContourStart()
     } else {
         emit bench.button(via == Additional ? "additionalTracePushButton" : "startTraceButton")->released();
     }
-    // The recording does not wait for the macro.
     QVERIFY(bench.sim.waitForCommand("CS"));
-    QVERIFY(bench.timeOf("CS") - pressed < 1000);
+    QVERIFY(bench.timeOf("CS") >= pressed);
     QCOMPARE(bench.recordings, 1);
-    QTest::qWait(1300); // the macro's drive starts 1000 ms after its step
+    // The macro's drive starts a second after its step. The recording does not wait for
+    // it: it starts first. Without the macro the recording (2 s of samples) ends with no
+    // drive, where the macro's would have come a second earlier.
+    if (runs) {
+        QVERIFY(bench.sim.waitForCommand("DZ-", 20000));
+        const QList<QByteArray> commands = bench.commands();
+        QVERIFY2(commands.indexOf("CS") < commands.indexOf("DZ-"), commands.join(' ').constData());
+    } else {
+        QVERIFY(runUntil([&] { return !bench.panel->isTracing(); }, 30000));
+    }
     QCOMPARE(bench.count("DZ-"), runs ? 1 : 0);
 }
 
@@ -683,24 +692,49 @@ void TestDeviceControlWidget::warningFadesTwoSecondsAfterTheFirst()
     QVERIFY(label->isVisible());
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(label->graphicsEffect());
     QVERIFY(effect);
-    qint64 secondAt = -1;
+    // The fade is timed where the panel begins it: at the first step of its animation, less
+    // the time that step stands for; its end where the panel, having hidden the label,
+    // sets the opacity back. Both as they happen, however late a busy machine runs them.
+    qint64 fadeAt = -1;
+    qint64 fadeEndAt = -1;
+    connect(effect, &QGraphicsOpacityEffect::opacityChanged, this, [&](qreal opacity) {
+        if (opacity < 1 && fadeAt < 0) {
+            auto *animation = panel.findChild<QPropertyAnimation *>();
+            fadeAt = clock.elapsed() - (animation ? animation->currentTime() : 0);
+        } else if (opacity == 1 && fadeAt >= 0 && fadeEndAt < 0 && !label->isVisible()) {
+            fadeEndAt = clock.elapsed();
+        }
+    });
+    // The fade follows the first warning's timer (a coarse one, up to 5 % early). A timer
+    // the second warning started could not run out before 1900 ms after it: a timer of
+    // 1850 ms started with the second warning finds the fade begun (its animation runs, or
+    // it has hidden the label already). Timers run in the order they fall due: the second
+    // warning, a second after the first, comes before the first one's fade.
+    QTimer afterSecond;
+    afterSecond.setSingleShot(true);
+    afterSecond.setTimerType(Qt::PreciseTimer);
+    int fadeBegunThen = -1;
+    connect(&afterSecond, &QTimer::timeout, this, [&] {
+        auto *animation = panel.findChild<QPropertyAnimation *>();
+        const bool running = animation && animation->state() == QAbstractAnimation::Running;
+        fadeBegunThen = running || !label->isVisible() ? 1 : 0;
+    });
+    bool secondShown = false;
     if (second) {
-        QVERIFY(runUntil([&] { return clock.elapsed() >= 1000; }, 5000));
-        speedBox->setCurrentIndex(0); // 20 mm becomes 10
-        secondAt = clock.elapsed();
-        QVERIFY(label->isVisible());
+        QTimer::singleShot(1000, Qt::PreciseTimer, this, [&] {
+            speedBox->setCurrentIndex(0); // 20 mm becomes 10
+            secondShown = label->isVisible() && fadeAt < 0;
+            afterSecond.start(1850);
+        });
     }
-    // The fade is timed where the panel begins it: the opacity leaves 1. It follows the
-    // first warning's timer (a coarse one, up to 5 % early), long before the second's
-    // could run out, however late a busy machine runs it.
-    QVERIFY(runUntil([&] { return effect->opacity() < 1; }, 10000));
-    const qint64 fadeAt = clock.elapsed();
+    QVERIFY(runUntil([&] { return fadeEndAt >= 0; }, 20000));
     QVERIFY2(fadeAt >= 1900, QByteArray::number(fadeAt).constData());
-    if (second)
-        QVERIFY2(fadeAt < secondAt + 1900, QByteArray::number(fadeAt - secondAt).constData());
-    QVERIFY(label->isVisible());
-    QVERIFY(runUntil([&] { return !label->isVisible(); }, 10000));
-    QVERIFY2(clock.elapsed() - fadeAt >= 900, QByteArray::number(clock.elapsed() - fadeAt).constData());
+    QVERIFY2(fadeEndAt - fadeAt >= 900, QByteArray::number(fadeEndAt - fadeAt).constData());
+    if (second) {
+        QVERIFY(secondShown);
+        QVERIFY(runUntil([&] { return fadeBegunThen >= 0; }, 20000));
+        QCOMPARE(fadeBegunThen, 1);
+    }
 }
 
 void TestDeviceControlWidget::calibrationRequestTurnsTheNextStartIntoACalibration()

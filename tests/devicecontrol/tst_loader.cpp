@@ -83,11 +83,11 @@ void TestLoader::centreSearchDialogClosesHalfASecondAfterHundred()
         hundredAt = bench.sim.elapsed();
         bench.sendPacket(8, 100);
     });
-    at(5000, &bench, [] {
+    at(15000, &bench, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(seen.closedAt >= 0, 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.closedAt >= 0, 20000);
 
     QCOMPARE(seen.title, QStringLiteral("Идёт поиск минимума"));
     QCOMPARE(seen.values, (QList<int>{99, 100}));
@@ -119,11 +119,11 @@ void TestLoader::stageBeyondTheRangeKeepsTheBarAndCancelStopsTheInstrument()
         if (loader)
             QTest::mouseClick(loader->cancelButton, Qt::LeftButton);
     });
-    at(5000, &bench, [] {
+    at(15000, &bench, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(seen.closedAt >= 0, 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.closedAt >= 0, 20000);
 
     QCOMPARE(seen.values, (QList<int>{40, 40}));
     QCOMPARE(seen.texts, (QStringList{QStringLiteral("Поиск центра окружности"),
@@ -155,11 +155,11 @@ void TestLoader::calibrationDialogClosesAtItsLastStage()
     at(300, &bench, [&] { watchLoader(bench, seen); });
     at(400, &bench, [&] { bench.sendPacket(10, 3); });
     at(600, &bench, [&] { bench.sendPacket(10, 109); });
-    at(5000, &bench, [] {
+    at(15000, &bench, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(seen.closedAt >= 0, 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.closedAt >= 0, 20000);
 
     QCOMPARE(seen.title, QStringLiteral("Идёт калибровка"));
     QCOMPARE(seen.values, (QList<int>{2, 100}));

@@ -115,6 +115,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("steps");
         QTest::newRow("binary") << QByteArray("1\t5\n\0\x89PNG\n", 11) << "файл не текстовый" << 0;
+        QTest::newRow("binary a megabyte in") << QByteArray("1\t0.5\n").repeated(200000) + QByteArray(1, '\0')
+                                              << "файл не текстовый" << 0;
         QByteArray full(maxMacroFileBytes - 6, '\n');
         full.append("1\t0.5\n");
         QTest::newRow("as large as may be") << full << QString() << 1;
@@ -148,6 +150,9 @@ private slots:
         QTest::newRow("at the limit") << QByteArray("1\t0.5\n\n  \n").repeated(3) << 3;
         QTest::newRow("one past") << QByteArray("1\t0.5\n").repeated(4) << -1;
         QTest::newRow("one past, no line end") << QByteArray("1\t0.5\n").repeated(3) + "4" << -1;
+        // Reading ends at the step past the limit: what lies further is never looked at.
+        QTest::newRow("one past, binary a megabyte in")
+            << QByteArray("1\t0.5\n").repeated(200000) + QByteArray(1, '\0') << -1;
         QTest::newRow("a byte past the limit of text stays too large")
             << QByteArray(int(maxMacroFileBytes) + 1, '\n') << -2;
     }

@@ -84,6 +84,7 @@ private slots:
     void cancelledFileDialogChangesNothing();
     void menuBarIsOffWhileReadingButReportsStillStart();
     void reportWithoutTracesIsRefused();
+    void reportWhileTheOnlyVisibleTraceIsReadSaysWhy();
     void controllerIsAskedOnceAndCancelWritesNothing();
     void joinedTraceIsNotConvertedAgain();
     void cancelledSettingsStillRecompute();
@@ -238,6 +239,46 @@ void TestMainWindowCommands::reportWithoutTracesIsRefused()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QVERIFY(!keyFilter->signalsBlocked());
+}
+
+void TestMainWindowCommands::reportWhileTheOnlyVisibleTraceIsReadSaysWhy()
+{
+    const QString first = dir.filePath("first.txt");
+    const QString second = dir.filePath("second.txt");
+    writeProfileFile<ProfileTrace>(first, 3000, PROFILE);
+    writeProfileFile<ProfileTrace>(second, 200000, PROFILE);
+    showWindow();
+    openThroughMenu(first);
+
+    // The second reading hides the first trace: Ctrl+P, once the trace being read is listed,
+    // finds no visible trace it may report.
+    ProfileAnalysisWidget *profile = window->profileAnalysisWidget();
+    bool readingWhenAsked = false;
+    QStringList shown;
+    bool fileDialog = false;
+    const QMetaObject::Connection asking = connect(profile, &ProfileAnalysisWidget::lockButtons, this, [&] {
+        QMetaObject::invokeMethod(this, [&] {
+            readingWhenAsked = profile->reading && profile->traces().size() == 2;
+            QApplication::setActiveWindow(window.get());
+            QPointer<QTimer> answer = whenShown([] { return QApplication::activeModalWidget(); }, [&](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                    shown << box->windowTitle() + ": " + box->text();
+                    box->accept();
+                } else {
+                    fileDialog = true;
+                    w->close();
+                }
+            });
+            QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+            delete answer;
+        }, Qt::QueuedConnection);
+    });
+    openThroughMenu(second);
+    disconnect(asking);
+    QVERIFY(readingWhenAsked);
+    QVERIFY(!fileDialog);
+    QCOMPARE(shown, QStringList{QStringLiteral("Ошибка печати отчёта: Трасса ещё читается: отчёт по ней можно "
+                                              "сохранить, когда чтение закончится.")});
 }
 
 void TestMainWindowCommands::controllerIsAskedOnceAndCancelWritesNothing()

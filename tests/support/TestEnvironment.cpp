@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -76,6 +77,42 @@ bool usePrivateTempDir()
         return false;
     qputenv("TMPDIR", tmp.toLocal8Bit());
     return QDir::tempPath() == tmp;
+}
+
+namespace {
+
+const char copyKey[] = "ARDX_TEST_COPY_IN_OWN_FOLDER";
+
+} // namespace
+
+bool isCopyInOwnFolder()
+{
+    return !qEnvironmentVariableIsEmpty(copyKey);
+}
+
+bool runCopyInOwnFolder(const QStringList &arguments, QByteArray *output)
+{
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("copy"));
+    const QString program = folder + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString run = folder + QStringLiteral("/run");
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(run) || !QFile::copy(QCoreApplication::applicationFilePath(), program)) {
+        *output = "could not copy the test program to " + folder.toLocal8Bit() + '\n';
+        return false;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(copyKey), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(run);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(program, arguments);
+    // A hang guard only: CTest ends a test after 300 s.
+    const bool finished = child.waitForFinished(280000);
+    *output = child.readAll();
+    if (!finished)
+        child.kill();
+    return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace TestEnvironment

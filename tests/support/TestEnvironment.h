@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtTest>
 
+#include <cstdio>
+
 // Test isolation. CTest starts every test in a fresh working directory of its own
 // with HOME pointing inside it; on top of that QStandardPaths' test mode keeps
 // settings.ini away from any real data folder.
@@ -34,6 +36,15 @@ QStringList occupyStampedNames(const QString &folder, const QString &name, int s
 // code under test leaves behind can be counted; returns false when that failed.
 bool usePrivateTempDir();
 
+// A test that puts files beside its program (Word templates in "doctemplates") runs in a
+// copy of the program in a folder of its own under the working directory, so that copies
+// of it running side by side never meet each other's files. True in that copy.
+bool isCopyInOwnFolder();
+// Runs a copy of this test program in a folder of its own with the arguments (test
+// functions, options) and waits for it; false when it could not run or did not pass.
+// Its output goes to output.
+bool runCopyInOwnFolder(const QStringList &arguments, QByteArray *output);
+
 } // namespace TestEnvironment
 
 // QTEST_MAIN with the isolation applied before the test object exists.
@@ -42,6 +53,25 @@ bool usePrivateTempDir();
     {                                                                                            \
         TestEnvironment::init();                                                                 \
         QApplication app(argc, argv);                                                            \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                 \
+        TestObject tc;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                               \
+        return QTest::qExec(&tc, argc, argv);                                                    \
+    }
+
+// ARDENTIX_TEST_MAIN for a test whose every function runs in a copy of the program in a
+// folder of its own (see runCopyInOwnFolder); the copy's output is this program's.
+#define ARDENTIX_TEST_MAIN_IN_OWN_FOLDER(TestObject)                                             \
+    int main(int argc, char *argv[])                                                             \
+    {                                                                                            \
+        TestEnvironment::init();                                                                 \
+        QApplication app(argc, argv);                                                            \
+        if (!TestEnvironment::isCopyInOwnFolder()) {                                             \
+            QByteArray output;                                                                   \
+            const bool passed = TestEnvironment::runCopyInOwnFolder(app.arguments().mid(1), &output); \
+            std::fwrite(output.constData(), 1, size_t(output.size()), stdout);                   \
+            return passed ? 0 : 1;                                                               \
+        }                                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                 \
         TestObject tc;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \

@@ -342,7 +342,8 @@ private slots:
         AdaptiveCurve *c = f.addContour(x, z);
         answerRadiusDialog(1);
         f.choose(E_MEASUREMENTS(code));
-        // The tool's own work: a loaded machine makes the wall clock no measure of it.
+        // A hang guard on the tool's own work (about 15 ms of CPU time alone), not a speed:
+        // CPU time, which a loaded machine does not stretch as it does the wall clock.
         ThreadCpuClock timer;
         Measurement *tool = nullptr;
         if (to == 0) {

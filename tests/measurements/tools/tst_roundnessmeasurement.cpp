@@ -422,7 +422,8 @@ private slots:
         QScopedPointer<ErrorMeasurement> tool(roundnessTool(code, f.plot));
         QStringList statuses;
         connect(tool.data(), &Measurement::statusText, [&](const QString &s) { statuses << s; });
-        // The tool's own work: a loaded machine makes the wall clock no measure of it.
+        // A hang guard on the tool's own work (about 1 ms of CPU time alone), not a speed:
+        // CPU time, which a loaded machine does not stretch as it does the wall clock.
         ThreadCpuClock timer;
         if (code == 16 || code == 17) {
             tool->setSegment(0, 3, c);

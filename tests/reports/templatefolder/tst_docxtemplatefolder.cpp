@@ -155,5 +155,7 @@ void TestDocxTemplateFolder::brokenOrOversizedTemplateFallsBackToTheEmbeddedOne(
     QCOMPARE(told.first().first().toString(), QDir(folder()).filePath(measurementTemplate));
 }
 
-ARDENTIX_TEST_MAIN(TestDocxTemplateFolder)
+// Templates are looked for beside the program: each copy of this test running side by side
+// needs a folder of its own.
+ARDENTIX_TEST_MAIN_IN_OWN_FOLDER(TestDocxTemplateFolder)
 #include "tst_docxtemplatefolder.moc"
