@@ -97,6 +97,10 @@ private slots:
         QTest::newRow("text of other scripts")
             << QByteArray("\xC2\xA0\n\xC2\xA0" "3\t\xD0\xB4\n") << QList<MacroStep>{{3, 0}};
         QTest::newRow("lone CR ends no line") << QByteArray("1\r2\t5\n") << QList<MacroStep>{{0, 5}};
+        // The file is read in pieces: lines longer than a piece read whole.
+        QTest::newRow("lines longer than a read")
+            << QByteArray(100000, ' ') + "2\t5\r\n1\t" + QByteArray(140000, ' ') + "12.5\r\n"
+            << QList<MacroStep>{{2, 5}, {1, 12.5}};
     }
 
     void readsLines()
