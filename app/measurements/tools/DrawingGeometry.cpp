@@ -164,12 +164,8 @@ public:
             add(&entries, Entry{std::min(l.ax, l.ax + l.dx), std::min(l.ay, l.ay + l.dy),
                                 std::max(l.ax, l.ax + l.dx), std::max(l.ay, l.ay + l.dy), i});
         }
-        for (int i = 0; i < arcs.size(); ++i) {
-            // The whole circle: the arc and its end points lie within.
-            const Arc &a = arcs[i];
-            const double r = std::abs(a.radius);
-            add(&entries, Entry{a.cx - r, a.cy - r, a.cx + r, a.cy + r, -1 - i});
-        }
+        for (int i = 0; i < arcs.size(); ++i)
+            add(&entries, arcEntry(arcs[i], -1 - i));
         if (entries.empty())
             return;
         m_nodes.reserve(2 * entries.size() / leafSize + 1);
@@ -251,6 +247,7 @@ private:
         double x0, y0, x1, y1;
         int piece; // a line's index, or -1 - an arc's index
         double cx = 0, cy = 0;
+        double extent = 0; // largest magnitude of what the element's sums are made of
     };
     struct Node
     {
@@ -259,6 +256,40 @@ private:
         int right; // 0 for a leaf; the left child follows its parent
         int lineBegin, lineEnd, arcBegin, arcEnd;
     };
+
+    // The box of what an arc is weighed by: its ends and the points furthest along the axes
+    // that lie within its angles, as squaredDistance() takes them. A flattened curve is made
+    // of short arcs of huge circles; their whole circles would box far more than the arcs
+    // and leave the tree nothing to pass over.
+    static Entry arcEntry(const Arc &a, int piece)
+    {
+        const double r = std::abs(a.radius);
+        Entry e{a.cx - r, a.cy - r, a.cx + r, a.cy + r, piece};
+        // The rounding of the arc's sums grows with its circle, not with its box.
+        e.extent = std::max(std::abs(a.cx), std::abs(a.cy)) + r;
+        if (a.radius < 0 || !(a.span < twoPi))
+            return e;
+        const double sx = a.cx + a.radius * std::cos(a.start);
+        const double sy = a.cy + a.radius * std::sin(a.start);
+        const double ex = a.cx + a.radius * std::cos(a.start + a.span);
+        const double ey = a.cy + a.radius * std::sin(a.start + a.span);
+        Entry box{std::min(sx, ex), std::min(sy, ey), std::max(sx, ex), std::max(sy, ey), piece};
+        box.extent = e.extent;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            double along = std::fmod(quarter * pi / 2 - a.start, twoPi);
+            if (along < 0)
+                along += twoPi;
+            if (along > a.span)
+                continue;
+            switch (quarter) {
+            case 0: box.x1 = e.x1; break;
+            case 1: box.y1 = e.y1; break;
+            case 2: box.x0 = e.x0; break;
+            default: box.y0 = e.y0; break;
+            }
+        }
+        return box;
+    }
 
     // An element reaching beyond the finite numbers is at no finite distance from any
     // point (its sums give infinity or NaN, which the smallest passes over): left out.
@@ -288,6 +319,8 @@ private:
             cy1 = std::max(cy1, e->cy);
         }
         box.scale = std::max({std::abs(box.x0), std::abs(box.y0), std::abs(box.x1), std::abs(box.y1)});
+        for (const Entry *e = begin; e != end; ++e)
+            box.scale = std::max(box.scale, e->extent);
         if (end - begin <= leafSize) {
             box.lineBegin = int(m_lines.size());
             box.arcBegin = int(m_arcs.size());

@@ -124,6 +124,17 @@ RandomCase randomCase(const QString &kind, quint32 seed)
         const double spans[] = {2 * pi, uniform(0, 2 * pi), 7.5, 0, -0.5, uniform(0, 1)};
         c.drawing.addArc(centre, radius, uniform(-10, 10), spans[i % 6]);
     }
+    // Curves flattened into arcs: short stretches of circles far larger than the drawing,
+    // bent either way, chained along a wave.
+    if (kind == QLatin1String("flattened curves")) {
+        for (int i = 0; i < 800; ++i) {
+            const QPointF on = place(-50 + i * 0.125, 10 * std::sin(i * 0.02));
+            const double radius = uniform(1e3, 1e7);
+            const double start = uniform(-pi, pi);
+            c.drawing.addArc(on - QPointF(std::cos(start), std::sin(start)) * radius, radius, start,
+                             uniform(0, 0.125 / radius));
+        }
+    }
     if (kind == QLatin1String("huge and not finite")) {
         c.drawing.addLine(QPointF(1e200, 1e200), QPointF(-1e200, 1e200));
         c.drawing.addLine(QPointF(0, 0), QPointF(inf, 3));
@@ -239,6 +250,7 @@ private slots:
         QTest::newRow("lines and arcs, another draw") << QStringLiteral("lines and arcs") << 4u;
         QTest::newRow("nanometres far out") << QStringLiteral("nanometres far out") << 5u;
         QTest::newRow("huge and not finite") << QStringLiteral("huge and not finite") << 6u;
+        QTest::newRow("flattened curves") << QStringLiteral("flattened curves") << 7u;
     }
     void indexAnswersAsTheScan()
     {
