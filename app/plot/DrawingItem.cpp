@@ -62,19 +62,6 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &rect)
     return true;
 }
 
-double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
-{
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double px = p.x() - a.x();
-    const double py = p.y() - a.y();
-    const double lengthSquared = dx * dx + dy * dy;
-    const double t = lengthSquared > 0 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0) : 0.0;
-    const double ex = px - t * dx;
-    const double ey = py - t * dy;
-    return ex * ex + ey * ey;
-}
-
 // Distance to the ellipse along the ray from its centre, as the arc item measures it.
 double distanceToEllipse(QPointF p, QPointF centre, double a, double b)
 {
@@ -166,14 +153,21 @@ void appendVisibleArc(QVector<QLineF> &lines, QPointF centre, QPointF axes, doub
         return;
 
     // Where the ellipse crosses the rectangle's sides split the arc into stretches wholly
-    // inside or wholly outside.
-    std::vector<double> cuts{0.0, span};
+    // inside or wholly outside. At most two crossings a side: no allocation for each arc at
+    // each paint.
+    double cuts[10] = {0.0, span};
+    int cutCount = 2;
     const auto cutAt = [&](double angle) {
         double a = std::fmod(angle - from, 2 * M_PI);
         if (a < 0)
             a += 2 * M_PI;
-        if (a > 0 && a < span)
-            cuts.push_back(a);
+        if (!(a > 0 && a < span))
+            return;
+        // Kept in order as they come: 0 stays first and the span last.
+        int i = cutCount++;
+        for (; cuts[i - 1] > a; --i)
+            cuts[i] = cuts[i - 1];
+        cuts[i] = a;
     };
     for (double side : {clip.left(), clip.right()}) {
         const double c = (side - centre.x()) / axes.x();
@@ -189,14 +183,13 @@ void appendVisibleArc(QVector<QLineF> &lines, QPointF centre, QPointF axes, doub
             cutAt(M_PI - std::asin(c));
         }
     }
-    std::sort(cuts.begin(), cuts.end());
 
     const auto at = [&](double a) {
         return QPointF(centre.x() + axes.x() * std::cos(from + a), centre.y() + axes.y() * std::sin(from + a));
     };
     // The angle of a chord whose sagitta is a tenth of a pixel.
     const double step = 2 * std::acos(std::max(-1.0, 1 - 0.1 / radius));
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    for (int i = 0; i + 1 < cutCount; ++i) {
         const double a = cuts[i];
         const double b = cuts[i + 1];
         if (b <= a || !clip.contains(at((a + b) / 2)))
@@ -212,6 +205,19 @@ void appendVisibleArc(QVector<QLineF> &lines, QPointF centre, QPointF axes, doub
 }
 
 } // namespace
+
+double DrawingItem::squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double px = p.x() - a.x();
+    const double py = p.y() - a.y();
+    const double lengthSquared = dx * dx + dy * dy;
+    const double t = lengthSquared > 0 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0) : 0.0;
+    const double ex = px - t * dx;
+    const double ey = py - t * dy;
+    return ex * ex + ey * ey;
+}
 
 DrawingItem::DrawingItem(QCustomPlot *parentPlot)
     : QCPAbstractItem(parentPlot)

@@ -41,6 +41,8 @@ public:
     // Counter-clockwise by angle (radians) about origin. Arcs keep their axes parallel to
     // the plot's: their centres turn and their angles grow by the turn.
     void rotateBy(double angle, QPointF origin);
+    // Of p to the segment from a to b (a point when a == b), in the coordinates given.
+    static double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b);
 
     QPen pen() const { return mPen; }
     QPen selectedPen() const { return mSelectedPen; }

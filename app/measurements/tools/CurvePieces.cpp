@@ -46,16 +46,6 @@ double squared(QPointF d)
     return d.x() * d.x() + d.y() * d.y();
 }
 
-double squaredDistanceToSegment(QPointF p, QPointF a, QPointF b)
-{
-    const QPointF d = b - a;
-    const double lengthSquared = squared(d);
-    double t = 0;
-    if (lengthSquared > 0)
-        t = std::clamp(((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / lengthSquared, 0.0, 1.0);
-    return squared(p - a - d * t);
-}
-
 // The arc from a through m to b.
 struct ThreePointArc
 {
@@ -163,7 +153,7 @@ private:
         const double tolerance2 = m_tolerance * m_tolerance;
         bool straight = true;
         for (int k = 1; k < samples && straight; ++k)
-            straight = squaredDistanceToSegment(points[k], pa, pb) <= tolerance2;
+            straight = DrawingItem::squaredDistanceToSegment(points[k], pa, pb) <= tolerance2;
         if (straight) {
             add(CurvePieces::line(pa, pb));
             return;
@@ -364,17 +354,6 @@ bool CurvePieces::Nurbs::valid() const
                 return false;
     }
     return true;
-}
-
-QPointF CurvePieces::Nurbs::at(double t) const
-{
-    const int n = int(points.size());
-    // The knot span of t: knots[k] <= t < knots[k + 1], within the inner range.
-    int k = int(std::upper_bound(knots.begin() + degree, knots.begin() + n, t) - knots.begin()) - 1;
-    k = std::clamp(k, degree, n - 1);
-    while (k > degree && !(knots[size_t(k)] < knots[size_t(k) + 1]))
-        --k;
-    return deBoor(*this, t, k);
 }
 
 CurvePieces::Result CurvePieces::nurbs(const Nurbs &curve, double tolerance, int maxPieces, QVector<Piece> *out)

@@ -42,7 +42,6 @@ public:
         std::vector<double> weights;
 
         bool valid() const;
-        QPointF at(double t) const;
     };
     static Result nurbs(const Nurbs &curve, double tolerance, int maxPieces, QVector<Piece> *out);
 };

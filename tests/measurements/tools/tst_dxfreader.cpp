@@ -1,4 +1,3 @@
-#include "CurvePieces.h"
 #include "DrawingItem.h"
 #include "DxfFixtures.h"
 #include "DxfReader.h"
