@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,16 @@ public:
             return it->second;
         const auto it = m_times.find(name);
         return it == m_times.end() ? 0.0 : it->second;
+    }
+
+    // "what: time / baseline's (target …)", when both have run.
+    void printRatio(const char *what, const std::string &name, const std::string &baseline,
+                    const char *target = "at most 2") const
+    {
+        const double t = time(name);
+        const double b = time(baseline);
+        if (t > 0 && b > 0)
+            std::printf("%s: %.2f (target %s)\n", what, t / b, target);
     }
 
 private:

@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -157,11 +156,9 @@ int main(int argc, char **argv)
 {
     BenchSupport::ApplicationRun run;
     run.report = [](const BenchSupport::TimesReporter &reporter) {
-        const double large = reporter.time("BM_StartWithLargestMacroFile/iterations:5/manual_time");
-        const double small = reporter.time("BM_StartWithTenStepMacro/iterations:5/manual_time");
-        if (large > 0 && small > 0)
-            std::printf("Start, longest block with a 16 MB macro / with a 10-step macro: %.2f (target at most 2)\n",
-                        large / small);
+        reporter.printRatio("Start, longest block with a 16 MB macro / with a 10-step macro",
+                            "BM_StartWithLargestMacroFile/iterations:5/manual_time",
+                            "BM_StartWithTenStepMacro/iterations:5/manual_time");
     };
     return BenchSupport::runInApplication(argc, argv, run);
 }

@@ -28,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 
 namespace {
@@ -131,15 +130,6 @@ void BM_WakeAndJoinAWaitingThread(benchmark::State &state)
 }
 BENCHMARK(BM_WakeAndJoinAWaitingThread)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void printRatio(const BenchSupport::TimesReporter &reporter, const char *what, const std::string &name,
-                const std::string &baseline)
-{
-    const double time = reporter.time(name);
-    const double base = reporter.time(baseline);
-    if (time > 0 && base > 0)
-        std::printf("%s: %.2f (target at most 2)\n", what, time / base);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,10 +153,10 @@ int main(int argc, char **argv)
     }
     BenchSupport::TimesReporter reporter;
     const int result = BenchSupport::run(argc, argv, &reporter);
-    printRatio(reporter, "read of an ended recording / read of a two-point file",
+    reporter.printRatio("read of an ended recording / read of a two-point file",
                "BM_ReadOfAnEndedRecording/iterations:200/manual_time",
                "BM_ReadOfATwoPointFile/iterations:200/manual_time");
-    printRatio(reporter, "deleting a waiting provider / waking and joining a waiting thread",
+    reporter.printRatio("deleting a waiting provider / waking and joining a waiting thread",
                "BM_DeleteWaitingProvider/iterations:100/manual_time",
                "BM_WakeAndJoinAWaitingThread/iterations:100/manual_time");
     rig.reset();
