@@ -319,6 +319,8 @@ private:
     };
 
     enum class Kind { Line, Conic, Spline, Insert, Unread, Annotation };
+    // The kinds that become pieces of the drawing, and count against its limit.
+    static bool isDrawn(Kind kind) { return kind == Kind::Line || kind == Kind::Conic || kind == Kind::Spline; }
     // An entity as read, in world coordinates of its block (or of model space): a line
     // from a to b; a conic a + b cos t + c sin t for t from t0 to t1; a spline or a
     // reference by index; `count` unread or annotating entities of one kind in a row.
@@ -333,12 +335,12 @@ private:
         int index = -1;
         int count = 1;
     };
+    // The curve's points in the world coordinates of its block; the curve itself takes them
+    // placed for each reference.
     struct Spline
     {
-        int degree = 0;
-        std::vector<double> knots;
+        CurvePieces::Nurbs curve;
         std::vector<Vec3> points;
-        std::vector<double> weights;
     };
     // Block contents p are placed at outer (array offset (scale (p - base))).
     struct Insert
@@ -393,7 +395,8 @@ private:
     void readBlocks();
     void readBlock();
     void readEntities();
-    void readEntity(const QByteArray &type, std::vector<Shape> &out, bool *paperSpace);
+    // True for an entity of paper space, which the part is not drawn in.
+    bool readEntity(const QByteArray &type, std::vector<Shape> &out);
     void readLineEntity(Common &c, std::vector<Shape> &out);
     void readCircleEntity(bool arc, Common &c, std::vector<Shape> &out);
     void readEllipseEntity(Common &c, std::vector<Shape> &out);
@@ -414,7 +417,7 @@ private:
     void expand(const std::vector<Shape> &shapes, const Affine &toDisplay, int inheritedLayer);
     void expandReference(const Insert &insert, const Affine &toDisplay, int layer);
     void draw(const Shape &s, const Affine &toDisplay);
-    void noteUnread(const QString &kind, int count);
+    void noteUnread(int kind, int count);
     bool countElement();
 
     QByteArray m_data;
@@ -430,7 +433,7 @@ private:
     std::vector<Insert> m_inserts;
     QStringList m_kinds;
     QHash<QString, int> m_kindIndex;
-    QHash<QString, int> m_unreadIndex;
+    std::vector<int> m_unreadAt; // by kind: where in unread, or -1
     qint64 m_elements = 0;
     qint64 m_visits = 0;
     int m_referenceDepth = 0;
@@ -628,12 +631,10 @@ void Parser::readBlock()
     }
     while (nextRecord(pair, "ENDBLK")) {
         const size_t before = block.shapes.size();
-        bool paperSpace = false;
-        readEntity(pair.bytes(), block.shapes, &paperSpace);
+        readEntity(pair.bytes(), block.shapes);
         // Kept for every reference to come: counts against the limit as read.
         for (size_t i = before; i < block.shapes.size() && !failed(); ++i) {
-            const Kind kind = block.shapes[i].kind;
-            if (kind == Kind::Line || kind == Kind::Conic || kind == Kind::Spline)
+            if (isDrawn(block.shapes[i].kind))
                 countElement();
         }
     }
@@ -658,9 +659,7 @@ void Parser::readEntities()
     while (nextRecord(pair, "ENDSEC")) {
         const size_t splines = m_splines.size();
         const size_t inserts = m_inserts.size();
-        bool inPaperSpace = false;
-        readEntity(pair.bytes(), shapes, &inPaperSpace);
-        if (inPaperSpace)
+        if (readEntity(pair.bytes(), shapes))
             ++paperSpace;
         else
             expand(shapes, toDisplay, -1);
@@ -670,7 +669,7 @@ void Parser::readEntities()
     }
 }
 
-void Parser::readEntity(const QByteArray &type, std::vector<Shape> &out, bool *paperSpace)
+bool Parser::readEntity(const QByteArray &type, std::vector<Shape> &out)
 {
     Common c;
     if (type == "LINE")
@@ -699,7 +698,7 @@ void Parser::readEntity(const QByteArray &type, std::vector<Shape> &out, bool *p
         skipRecord(c);
         addUnread(kindOf(type), c, out);
     }
-    *paperSpace = c.paperSpace;
+    return c.paperSpace;
 }
 
 Parser::Shape Parser::shape(Kind kind, const Common &c) const
@@ -713,12 +712,13 @@ Parser::Shape Parser::shape(Kind kind, const Common &c) const
 
 void Parser::readLineEntity(Common &c, std::vector<Shape> &out)
 {
-    Shape s = shape(Kind::Line, c);
+    Vec3 a, b;
     Pair pair;
     while (readEntityPair(pair))
-        common(pair, c) || pair.into(10, s.a) || pair.into(11, s.b);
-    s.layer = c.layer;
-    s.invisible = c.invisible;
+        common(pair, c) || pair.into(10, a) || pair.into(11, b);
+    Shape s = shape(Kind::Line, c);
+    s.a = a;
+    s.b = b;
     out.push_back(s);
 }
 
@@ -957,9 +957,9 @@ void Parser::readSplineEntity(Common &c, std::vector<Shape> &out)
             continue;
         switch (pair.code) {
         case 70: flags = pair.integer(); break;
-        case 71: spline.degree = pair.integer(); break;
-        case 40: spline.knots.push_back(pair.number()); break;
-        case 41: spline.weights.push_back(pair.number()); break;
+        case 71: spline.curve.degree = pair.integer(); break;
+        case 40: spline.curve.knots.push_back(pair.number()); break;
+        case 41: spline.curve.weights.push_back(pair.number()); break;
         case 10: spline.points.push_back({pair.number(), 0, 0}); break;
         case 20:
             if (!spline.points.empty())
@@ -972,47 +972,43 @@ void Parser::readSplineEntity(Common &c, std::vector<Shape> &out)
         case 11: ++fitPoints; break;
         default: break;
         }
-        if (spline.points.size() > size_t(DxfReader::maxItems) || spline.knots.size() > size_t(DxfReader::maxItems)) {
+        if (spline.points.size() > size_t(DxfReader::maxItems) || spline.curve.knots.size() > size_t(DxfReader::maxItems)) {
             error = DxfReader::Error::TooManyItems;
             return;
         }
     }
     const int n = int(spline.points.size());
-    const int p = spline.degree;
+    const int p = spline.curve.degree;
     // Only the points a curve is to pass through: which curve a CAD program fits through
     // them is its own (the tangents at the ends above all), so it is not guessed.
     if (n == 0 && fitPoints > 0) {
         addUnread(QStringLiteral("SPLINE (по определяющим точкам)"), c, out);
         return;
     }
-    if (p >= 1 && n > p && spline.knots.empty()) {
+    if (p >= 1 && n > p && spline.curve.knots.empty()) {
         // No knots given: clamped and uniform.
         for (int i = 0; i <= n + p; ++i)
-            spline.knots.push_back(std::clamp(i - p, 0, n - p));
-    } else if ((flags & 2) && p >= 1 && n >= p && int(spline.knots.size()) == n + 1) {
+            spline.curve.knots.push_back(std::clamp(i - p, 0, n - p));
+    } else if ((flags & 2) && p >= 1 && n >= p && int(spline.curve.knots.size()) == n + 1) {
         // Periodic with one knot per point and one more: the points wrap round.
-        const std::vector<double> knots = spline.knots;
+        const std::vector<double> knots = spline.curve.knots;
         const double period = knots[size_t(n)] - knots[0];
-        spline.knots.clear();
+        spline.curve.knots.clear();
         for (int i = -p; i <= n + p; ++i) {
             const int wrapped = ((i % n) + n) % n;
             const int laps = (i - wrapped) / n;
-            spline.knots.push_back(knots[size_t(wrapped)] + laps * period);
+            spline.curve.knots.push_back(knots[size_t(wrapped)] + laps * period);
         }
         for (int i = 0; i < p; ++i) {
             spline.points.push_back(spline.points[size_t(i)]);
-            if (int(spline.weights.size()) == n + i)
-                spline.weights.push_back(spline.weights[size_t(i)]);
+            if (int(spline.curve.weights.size()) == n + i)
+                spline.curve.weights.push_back(spline.curve.weights[size_t(i)]);
         }
     }
-    if (std::all_of(spline.weights.begin(), spline.weights.end(), [](double w) { return w == 1; }))
-        spline.weights.clear();
-    CurvePieces::Nurbs check;
-    check.degree = spline.degree;
-    check.knots = spline.knots;
-    check.points.resize(spline.points.size());
-    check.weights = spline.weights;
-    if (!check.valid()) {
+    if (std::all_of(spline.curve.weights.begin(), spline.curve.weights.end(), [](double w) { return w == 1; }))
+        spline.curve.weights.clear();
+    spline.curve.points.resize(spline.points.size());
+    if (!spline.curve.valid()) {
         addUnread(QStringLiteral("SPLINE"), c, out);
         return;
     }
@@ -1132,7 +1128,7 @@ bool Parser::measure(int index, int depth)
     qint64 visits = qint64(block.shapes.size());
     int levels = 1;
     for (const Shape &s : block.shapes) {
-        if (s.kind == Kind::Line || s.kind == Kind::Conic || s.kind == Kind::Spline) {
+        if (isDrawn(s.kind)) {
             // Those on layer 0 show as their reference's layer allows: counted.
             if (!s.invisible && (s.layer == 0 || !m_layers[size_t(s.layer)].hidden))
                 ++elements;
@@ -1172,7 +1168,7 @@ void Parser::expand(const std::vector<Shape> &shapes, const Affine &toDisplay, i
             break;
         case Kind::Unread:
             if (shown)
-                noteUnread(m_kinds[s.index], s.count);
+                noteUnread(s.index, s.count);
             else
                 hidden += s.count;
             break;
@@ -1200,7 +1196,7 @@ void Parser::expandReference(const Insert &insert, const Affine &toDisplay, int 
     if (index < 0)
         return;
     if (m_blocks[size_t(index)].external) {
-        noteUnread(QStringLiteral("внешняя ссылка"), 1);
+        noteUnread(kindIndex(QStringLiteral("внешняя ссылка")), 1);
         return;
     }
     if (!measure(index, 1))
@@ -1233,12 +1229,14 @@ void Parser::expandReference(const Insert &insert, const Affine &toDisplay, int 
     --m_referenceDepth;
 }
 
-void Parser::noteUnread(const QString &kind, int count)
+void Parser::noteUnread(int kind, int count)
 {
-    const int at = m_unreadIndex.value(kind, -1);
+    if (m_unreadAt.size() <= size_t(kind))
+        m_unreadAt.resize(size_t(kind) + 1, -1);
+    const int at = m_unreadAt[size_t(kind)];
     if (at < 0) {
-        m_unreadIndex.insert(kind, unread.size());
-        unread.append({kind, count});
+        m_unreadAt[size_t(kind)] = unread.size();
+        unread.append({m_kinds[kind], count});
     } else {
         unread[at].count = int(std::min<qint64>(qint64(unread[at].count) + count, std::numeric_limits<int>::max()));
     }
@@ -1262,15 +1260,10 @@ void Parser::draw(const Shape &s, const Affine &toDisplay)
         result = CurvePieces::conic(toDisplay.point(s.a).plan(), toDisplay.vector(s.b).plan(),
                                     toDisplay.vector(s.c).plan(), s.t0, s.t1, m_tolerance, before + room, &pieces);
     } else {
-        const Spline &spline = m_splines[size_t(s.index)];
-        CurvePieces::Nurbs curve;
-        curve.degree = spline.degree;
-        curve.knots = spline.knots;
-        curve.weights = spline.weights;
-        curve.points.reserve(spline.points.size());
-        for (const Vec3 &p : spline.points)
-            curve.points.push_back(toDisplay.point(p).plan());
-        result = CurvePieces::nurbs(curve, m_tolerance, before + room, &pieces);
+        Spline &spline = m_splines[size_t(s.index)];
+        for (size_t i = 0; i < spline.points.size(); ++i)
+            spline.curve.points[i] = toDisplay.point(spline.points[i]).plan();
+        result = CurvePieces::nurbs(spline.curve, m_tolerance, before + room, &pieces);
     }
     if (result == CurvePieces::Result::TooMany)
         error = DxfReader::Error::TooManyItems;
