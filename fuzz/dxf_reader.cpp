@@ -77,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 requireFinite(item);
                 require(qobject_cast<DrawingItem *>(item)->size() == reader.pieceCount());
             }
+            require(reader.unread().size() <= DxfReader::maxNamedKinds && reader.otherUnreadCount() >= 0);
             for (const DxfReader::Omission &omission : reader.unread())
                 require(omission.count > 0 && !omission.kind.isEmpty());
+            require(loaded || reader.error() != DxfReader::Error::None);
             require(reader.hiddenCount() >= 0 && reader.paperSpaceCount() >= 0 && reader.annotationCount() >= 0);
         }
         require(plot->itemCount() == before);

@@ -105,6 +105,16 @@ QString ComparePlaneDXF::groupName() const
     return QStringLiteral("Сравнение с чертежём");
 }
 
+namespace {
+
+// What stands on a broken line, as the user is told it.
+QString foundText(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("пустая строка") : QStringLiteral("«%1»").arg(text);
+}
+
+} // namespace
+
 QString ComparePlaneDXF::loadDrawing(DxfReader &reader, const QString &path, double scale)
 {
     const bool loaded = reader.load(path, scale);
@@ -126,6 +136,24 @@ QString ComparePlaneDXF::loadDrawing(DxfReader &reader, const QString &path, dou
             return QStringLiteral("блок «%1» вставлен сам в себя").arg(reader.errorBlock());
         case DxfReader::Error::TooDeep:
             return QStringLiteral("блоки вложены друг в друга глубже %1 уровней").arg(DxfReader::maxNesting);
+        case DxfReader::Error::TooManyCopies:
+            return QStringLiteral("блоки вставлены больше %1 раз").arg(DxfReader::maxCopies);
+        case DxfReader::Error::NotDxf:
+            return QStringLiteral("файл не является текстовым чертежом DXF");
+        case DxfReader::Error::Dwg:
+            return QStringLiteral("это чертёж DWG, а не DXF: сохраните его в CAD-программе как DXF");
+        case DxfReader::Error::BadCode:
+            return QStringLiteral("файл повреждён: в строке %1 %2 вместо кода группы")
+                .arg(reader.errorLine())
+                .arg(foundText(reader.errorText()));
+        case DxfReader::Error::BadNumber:
+            return QStringLiteral("файл повреждён: в строке %1 %2 вместо числа")
+                .arg(reader.errorLine())
+                .arg(foundText(reader.errorText()));
+        case DxfReader::Error::Truncated:
+            return QStringLiteral("файл обрывается на строке %1, раздел %2 не закончен")
+                .arg(reader.errorLine())
+                .arg(reader.errorText());
         default:
             return QStringLiteral("файл не открывается");
         }
@@ -149,14 +177,19 @@ QString ComparePlaneDXF::loadDrawing(DxfReader &reader, const QString &path, dou
 
 QString ComparePlaneDXF::unreadText(const DxfReader &reader)
 {
-    // The first few kinds: the status line has room for a few.
+    // The first few kinds: the status line has room for a few; the rest are counted.
     constexpr int shownKinds = 4;
     QStringList kinds;
     const QVector<DxfReader::Omission> &unread = reader.unread();
-    for (int i = 0; i < unread.size() && i < shownKinds; ++i)
-        kinds << QStringLiteral("%1 × %2").arg(unread[i].count).arg(unread[i].kind);
-    if (unread.size() > shownKinds)
-        kinds << QStringLiteral("других видов: %1").arg(unread.size() - shownKinds);
+    qint64 others = reader.otherUnreadCount();
+    for (int i = 0; i < unread.size(); ++i) {
+        if (i < shownKinds)
+            kinds << QStringLiteral("%1 × %2").arg(unread[i].count).arg(unread[i].kind);
+        else
+            others += unread[i].count;
+    }
+    if (others > 0)
+        kinds << QStringLiteral("других элементов: %1").arg(others);
     return kinds.join(QStringLiteral(", "));
 }
 

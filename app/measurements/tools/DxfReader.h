@@ -19,7 +19,12 @@ using DxfElement = DrawingItem::Piece;
 // of the drawing, without what lies on layers that are off or frozen. Ellipses, splines
 // and circles seen at a slant become arcs and lines within curveTolerance. Annotations
 // (texts, dimensions, hatches, points...) are skipped; other geometry that is not read
-// is counted by kind, for the user to be told.
+// is counted by kind, for the user to be told, and so are entities whose numbers cannot be
+// drawn and references to blocks that are not there.
+//
+// A file that is not DXF text, or whose pairs are broken or cut off, is refused with the
+// line where it breaks. The work and memory of a load follow the file and the limits, not
+// what its references ask for: every copy a reference makes counts.
 //
 // The whole file is read into plain elements first; they become one drawing item on the
 // layer "overlay" only when the file was read within the limits and holds any, so a
@@ -28,15 +33,45 @@ using DxfElement = DrawingItem::Piece;
 class DxfReader
 {
 public:
-    enum class Error { None, CannotOpen, TooLarge, TooManyItems, Binary, BlockCycle, TooDeep };
+    enum class Error {
+        None,
+        CannotOpen,
+        TooLarge,
+        TooManyItems,
+        Binary,
+        BlockCycle,
+        TooDeep,
+        // Not DXF text at all: other bytes, UTF-16, no sections.
+        NotDxf,
+        // A DWG drawing, whatever its name.
+        Dwg,
+        // A group-code line that is not a whole integer.
+        BadCode,
+        // The value of a numeric group code that is not a number as the C locale writes it.
+        BadNumber,
+        // The file ends inside a section.
+        Truncated,
+        // References make more copies of blocks than maxCopies.
+        TooManyCopies,
+    };
 
     static constexpr qint64 maxFileSize = qint64(64) << 20;
     // Every element counts, block contents and copies for references included.
     static constexpr int maxItems = 100000;
+    // Copies made by block references, at every level, empty blocks included.
+    static constexpr int maxCopies = 100000;
     // Block references within blocks, this deep at most.
     static constexpr int maxNesting = 32;
     // Largest distance of a flattened curve from the true one, in millimetres.
     static constexpr double curveTolerance = 1e-4;
+    // Coordinates and lengths beyond this many millimetres cannot be a part's drawing, and
+    // leave too few digits for the tolerance.
+    static constexpr double maxMillimetres = 1e9;
+    // Pieces of one curve, at most, beside a few for each of its spans: a curve needing
+    // more is named as not read.
+    static constexpr int maxCurvePieces = 20000;
+    // Kinds of geometry not read that are named; the rest are only counted.
+    static constexpr int maxNamedKinds = 8;
 
     // Geometry of the drawing left out, of one kind: a DXF entity type, or one with what
     // about it is not read.
@@ -58,6 +93,10 @@ public:
     Error error() const { return m_error; }
     // The block a BlockCycle or TooDeep refusal is about.
     QString errorBlock() const { return m_errorBlock; }
+    // Where a BadCode, BadNumber or Truncated file breaks: the line (from 1), what stands
+    // there (printable, shortened), and for Truncated the section it ends in.
+    int errorLine() const { return m_errorLine; }
+    QString errorText() const { return m_errorText; }
 
     // Lines and arcs read, with or without a plot to draw them on.
     int pieceCount() const { return m_pieceCount; }
@@ -66,9 +105,11 @@ public:
     QVector<QCPAbstractItem *> takeItems();
 
     // What the model space held beside the elements shown, block contents counted per
-    // reference: geometry not read, by kind in the order first met; elements on layers
-    // that are off or frozen, or made invisible; elements of paper space; annotations.
+    // reference: geometry not read, by kind in the order first met (at most maxNamedKinds
+    // kinds, the rest counted together); elements on layers that are off or frozen, or
+    // made invisible; elements of paper space; annotations.
     const QVector<Omission> &unread() const { return m_unread; }
+    int otherUnreadCount() const { return m_otherUnread; }
     int hiddenCount() const { return m_hidden; }
     int paperSpaceCount() const { return m_paperSpace; }
     int annotationCount() const { return m_annotations; }
@@ -82,7 +123,10 @@ private:
     int m_pieceCount = 0;
     Error m_error = Error::None;
     QString m_errorBlock;
+    int m_errorLine = 0;
+    QString m_errorText;
     QVector<Omission> m_unread;
+    int m_otherUnread = 0;
     int m_hidden = 0;
     int m_paperSpace = 0;
     int m_annotations = 0;

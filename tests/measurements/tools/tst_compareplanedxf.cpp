@@ -281,6 +281,22 @@ private slots:
             << QStringLiteral("блок «A» вставлен сам в себя");
         QTest::newRow("100 001 items") << DxfTestFiles::drawing(many) << QStringLiteral("больше 100000 элементов");
         QTest::newRow("64 MiB and a byte") << QByteArray() << QStringLiteral("файл больше 64 МБ");
+        // Broken files say what is wrong with the file, not with the drawing.
+        const QByteArray line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1.5\n20\n0\n11\n2\n21\n0\n0\nENDSEC\n0\nEOF\n";
+        QTest::newRow("decimal comma") << QByteArray(line).replace("1.5", "1,5")
+                                       << QStringLiteral("файл повреждён: в строке 10 «1,5» вместо числа");
+        QTest::newRow("blank code line") << QByteArray(line).replace("\n20\n", "\n\n")
+                                         << QStringLiteral("файл повреждён: в строке 11 пустая строка вместо кода группы");
+        QTest::newRow("cut off") << line.left(line.indexOf("21\n"))
+                                 << QStringLiteral("файл обрывается на строке 14, раздел ENTITIES не закончен");
+        QTest::newRow("DWG") << QByteArray("AC1027\0\0\0\x01", 10)
+                             << QStringLiteral("это чертёж DWG, а не DXF: сохраните его в CAD-программе как DXF");
+        QTest::newRow("not DXF") << QByteArray("\xFF\xFE" "0\0\n\0", 6) << QStringLiteral("файл не является текстовым чертежом DXF");
+        QTest::newRow("copies of an empty block")
+            << DxfTestFiles::drawing(DxfTestFiles::pairs({{0, "INSERT"}, {2, "E"}, {10, "0"}, {20, "0"}, {70, "32767"},
+                                                          {71, "32767"}, {44, "1"}, {45, "1"}}),
+                                     DxfTestFiles::block("E", 0, 0, {}))
+            << QStringLiteral("блоки вставлены больше 100000 раз");
     }
     void badFilesLeaveNoDrawing()
     {
@@ -313,7 +329,7 @@ private slots:
         QTest::newRow("entities not read")
             << "unread_R2018.dxf" << 1
             << QStringLiteral("Чертёж загружен: unread_R2018.dxf (не прочитано: 2 × 3DFACE, 1 × POLYLINE (сеть), "
-                              "1 × SOLID, 1 × XLINE, других видов: 4)");
+                              "1 × SOLID, 1 × XLINE, других элементов: 5)");
     }
     void statusNamesWhatWasLeftOut()
     {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace DxfTestFiles;
@@ -61,6 +62,37 @@ QByteArray nested(int levels, int copies, const QByteArray &content)
         blocks += block("L" + QByteArray::number(i), 0, 0, i + 1 < levels ? inner : content);
     }
     return drawing(insert("L0", 0, 0), blocks);
+}
+
+// What the reader names as not read, as the status line lists it.
+QString unreadOf(const DxfReader &reader)
+{
+    QStringList kinds;
+    for (const DxfReader::Omission &o : reader.unread())
+        kinds << QStringLiteral("%1 × %2").arg(o.count).arg(o.kind);
+    return kinds.join(QStringLiteral(", "));
+}
+
+// A SPLINE of the degree over the control points, the knots as written (clamped and
+// uniform when none are given).
+QByteArray spline(const QVector<QPointF> &points, int degree = 3, QList<QByteArray> knots = {})
+{
+    if (knots.isEmpty())
+        for (int i = 0; i <= points.size() + degree; ++i)
+            knots << QByteArray::number(std::clamp(i - degree, 0, int(points.size()) - degree));
+    QByteArray text = pairs({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"},
+                             {71, QByteArray::number(degree)}, {72, QByteArray::number(knots.size())},
+                             {73, QByteArray::number(points.size())}, {74, "0"}});
+    for (const QByteArray &k : knots)
+        text += pairs({{40, k}});
+    for (const QPointF &p : points)
+        text += pairs({{10, num(p.x())}, {20, num(p.y())}, {30, "0"}});
+    return text;
+}
+
+QByteArray spline3(const QVector<QPointF> &points)
+{
+    return spline(points);
 }
 
 const QStringList allVersions{"R12", "R2000", "R2010", "R2018"};
@@ -311,30 +343,166 @@ private slots:
         QCOMPARE(read(noFinalEnd).size(), 1);
     }
 
-    void nonFiniteEntitiesAreSkipped_data()
+    // An entity whose numbers cannot be drawn is named, and the rest of the drawing loads.
+    void unusableEntitiesAreNamed_data()
     {
         QTest::addColumn<QByteArray>("entity");
-        QTest::newRow("nan") << line(qQNaN(), 0, 1, 1);
-        QTest::newRow("nan text") << pairs({{0, "LINE"}, {100, "AcDbLine"}, {10, "nan"}, {20, "0"}, {11, "1"}, {21, "1"}});
-        QTest::newRow("inf text") << pairs({{0, "CIRCLE"}, {100, "AcDbCircle"}, {10, "0"}, {20, "0"}, {40, "inf"}});
-        QTest::newRow("overflow by scale") << line(1e308, 0, 1, 1);
+        QTest::addColumn<QByteArray>("blocks");
+        QTest::addColumn<QString>("unread");
+        const QString line = QStringLiteral("1 × LINE (неверные числа)");
+        const QString spline = QStringLiteral("1 × SPLINE (неверные числа)");
+        QTest::newRow("nan") << DxfTestFiles::line(qQNaN(), 0, 1, 1) << QByteArray() << line;
+        QTest::newRow("nan text") << pairs({{0, "LINE"}, {100, "AcDbLine"}, {10, "nan"}, {20, "0"}, {11, "1"}, {21, "1"}})
+                                  << QByteArray() << line;
+        QTest::newRow("beyond a double") << pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1e400"}, {21, "1"}})
+                                         << QByteArray() << line;
+        QTest::newRow("overflow by scale") << DxfTestFiles::line(1e308, 0, 1, 1) << QByteArray() << line;
+        QTest::newRow("inf radius") << pairs({{0, "CIRCLE"}, {100, "AcDbCircle"}, {10, "0"}, {20, "0"}, {40, "inf"}})
+                                    << QByteArray() << QStringLiteral("1 × CIRCLE (неверные числа)");
+        QTest::newRow("radius 1e300") << pairs({{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "1e300"}}) << QByteArray()
+                                      << QStringLiteral("1 × CIRCLE (неверные числа)");
         QTest::newRow("arc angle") << pairs({{0, "ARC"}, {100, "AcDbCircle"}, {10, "0"}, {20, "0"}, {40, "1"},
-                                             {100, "AcDbArc"}, {50, "nan"}, {51, "1"}});
-        QTest::newRow("ellipse ratio") << ellipse(0, 0, 1, 0, qInf());
-        QTest::newRow("polyline vertex") << polyline({{0, 0}, {1e308, 1}}, 0);
-        QTest::newRow("polyline bulge") << polyline({{0, 0, qQNaN()}, {1, 1}}, 0);
+                                             {100, "AcDbArc"}, {50, "nan"}, {51, "1"}})
+                                   << QByteArray() << QStringLiteral("1 × ARC (неверные числа)");
+        QTest::newRow("ellipse ratio inf") << ellipse(0, 0, 1, 0, qInf()) << QByteArray()
+                                           << QStringLiteral("1 × ELLIPSE (неверные числа)");
+        QTest::newRow("ellipse ratio nan") << ellipse(0, 0, 1, 0, qQNaN()) << QByteArray()
+                                           << QStringLiteral("1 × ELLIPSE (неверные числа)");
+        QTest::newRow("ellipse axis 1e155") << ellipse(0, 0, 1e155, 0, 0.5) << QByteArray()
+                                            << QStringLiteral("1 × ELLIPSE (неверные числа)");
+        QTest::newRow("polyline vertex") << polyline({{0, 0}, {1e308, 1}}, 0) << QByteArray()
+                                         << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
+        QTest::newRow("polyline bulge") << polyline({{0, 0, qQNaN()}, {1, 1}}, 0) << QByteArray()
+                                        << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
+        QByteArray nanPoint = spline3({{0, 0}, {1, 1}, {2, 0}, {3, 1}});
+        nanPoint.replace("\n10\n3\n", "\n10\nnan\n");
+        QTest::newRow("spline nan point") << nanPoint << QByteArray() << spline;
+        QTest::newRow("spline point at 1e300") << spline3({{0, 0}, {1, 1}, {1e300, 0}, {3, 1}}) << QByteArray() << spline;
+        QTest::newRow("spline point at 1e160") << spline3({{0, 0}, {1, 1}, {1e160, 0}, {3, 1}}) << QByteArray() << spline;
+        QTest::newRow("insert scale 1e300") << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "1e300"}})
+                                            << block("B", 0, 0, DxfTestFiles::line(0, 0, 1, 1))
+                                            << QStringLiteral("1 × INSERT (неверные числа)");
+        QTest::newRow("missing block") << insert("A", 0, 0) << QByteArray()
+                                       << QStringLiteral("1 × INSERT (нет блока «A»)");
+        QTest::newRow("missing block within a block")
+            << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {70, "3"}, {71, "2"}, {44, "1"}, {45, "1"}})
+            << block("B", 0, 0, insert("Nowhere", 0, 0)) << QStringLiteral("6 × INSERT (нет блока «Nowhere»)");
+        // Within range in the block, put beyond it by the reference: named at each copy,
+        // flattened only once.
+        QTest::newRow("block spline put out of range")
+            << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "1e9"}, {42, "1e9"}, {70, "10"}, {71, "10"},
+                      {44, "1"}, {45, "1"}})
+            << block("B", 0, 0, spline3({{0, 0}, {1, 1}, {2, 0}, {3, 1}})) << QStringLiteral("100 × SPLINE (неверные числа)");
     }
-    void nonFiniteEntitiesAreSkipped()
+    void unusableEntitiesAreNamed()
     {
         QFETCH(QByteArray, entity);
-        bool ok = false;
-        const auto pieces = read(drawing(circle(0, 0, 1) + entity), 1000, &ok);
-        QVERIFY(ok);
-        QCOMPARE(pieces.size(), 1);
-        const ArcShape c = arcOf(pieces[0]);
+        QFETCH(QByteArray, blocks);
+        QFETCH(QString, unread);
+        const QString path = QDir::current().filePath(QStringLiteral("drawing.dxf"));
+        QVERIFY(write(path, drawing(circle(0, 0, 1) + entity, blocks)));
+        DxfReader reader(plot);
+        QVERIFY(reader.load(path, 1000));
+        QCOMPARE(reader.pieceCount(), 1);
+        QCOMPARE(unreadOf(reader), unread);
+        items = reader.takeItems();
+        QCOMPARE(items.size(), 1);
+        const ArcShape c = arcOf(qobject_cast<DrawingItem *>(items[0])->pieces()[0]);
         QCOMPARE(c.rx, 1000.0);
         QVERIFY(sameAngle(c.span, 5760));
         QCOMPARE(plot->itemCount(), 1);
+    }
+
+    // A file that is not a DXF drawing, or whose pairs are broken or cut off, is refused
+    // with where it breaks; nothing is read into a drawing.
+    void brokenFilesAreRefusedWithTheirReason_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<int>("line");
+        const QByteArray good = DxfTestFiles::line(0, 0, 1, 1);
+        // The line of the mark, counted from 1.
+        const auto lineOfMark = [](const QByteArray &text) { return int(text.left(text.indexOf('@')).count('\n')) + 1; };
+        const QByteArray numberAt = drawing(good + pairs({{0, "LINE"}, {8, "0"}, {10, "@"}, {20, "2"}, {11, "10"}, {21, "5"}}));
+        const auto number = [&](const QByteArray &value) { return QByteArray(numberAt).replace("@", value); };
+        const int numberLine = lineOfMark(numberAt);
+        const int badNumber = int(DxfReader::Error::BadNumber);
+        QTest::newRow("decimal comma") << number("1,5") << badNumber << QStringLiteral("1,5") << numberLine;
+        QTest::newRow("two points") << number("1.5.3") << badNumber << QStringLiteral("1.5.3") << numberLine;
+        QTest::newRow("digits apart") << number("1 000") << badNumber << QStringLiteral("1 000") << numberLine;
+        QTest::newRow("hexadecimal") << number("0x10") << badNumber << QStringLiteral("0x10") << numberLine;
+        QTest::newRow("empty number") << number("") << badNumber << QString() << numberLine;
+        const QByteArray flagAt = drawing(insert("B", 0, 0), block("B", 0, 0, good)).replace("\n70\n0\n", "\n70\n@\n");
+        QTest::newRow("flags") << QByteArray(flagAt).replace("@", "O") << badNumber << QStringLiteral("O")
+                               << lineOfMark(flagAt);
+        const QByteArray codeAt = drawing(good + pairs({{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"}}) + "@\n10\n21\n5\n" + good);
+        const auto code = [&](const QByteArray &line) { return QByteArray(codeAt).replace("@", line); };
+        const int codeLine = lineOfMark(codeAt);
+        const int badCode = int(DxfReader::Error::BadCode);
+        QTest::newRow("letter O") << code("2O") << badCode << QStringLiteral("2O") << codeLine;
+        QTest::newRow("code with a point") << code("10.0") << badCode << QStringLiteral("10.0") << codeLine;
+        QTest::newRow("code beyond an integer") << code("99999999999") << badCode << QStringLiteral("99999999999") << codeLine;
+        QTest::newRow("blank code line") << code("") << badCode << QString() << codeLine;
+        QByteArray cut = drawing(good + good);
+        cut.truncate(cut.lastIndexOf("11\n"));
+        const int truncated = int(DxfReader::Error::Truncated);
+        QTest::newRow("cut inside a LINE") << cut << truncated << QStringLiteral("ENTITIES") << int(cut.count('\n'));
+        QByteArray afterCode = drawing(good);
+        afterCode.truncate(afterCode.lastIndexOf("21\n") + 3);
+        QTest::newRow("cut after a code") << afterCode << truncated << QStringLiteral("ENTITIES") << int(afterCode.count('\n'));
+        QByteArray inBlocks = drawing(insert("B", 0, 0), block("B", 0, 0, good));
+        inBlocks.truncate(inBlocks.indexOf("ENDBLK"));
+        QTest::newRow("cut inside a block") << inBlocks << truncated << QStringLiteral("BLOCKS") << int(inBlocks.count('\n'));
+        QByteArray inHeader = drawing(good);
+        inHeader.truncate(inHeader.indexOf("ENDSEC") - 2);
+        QTest::newRow("cut inside the header") << inHeader << truncated << QStringLiteral("HEADER") << int(inHeader.count('\n'));
+
+        const int notDxf = int(DxfReader::Error::NotDxf);
+        QByteArray utf16("\xFF\xFE");
+        for (char c : drawing(good)) {
+            utf16 += c;
+            utf16 += '\0';
+        }
+        QTest::newRow("UTF-16") << utf16 << notDxf << QString() << 0;
+        QByteArray noise;
+        quint32 seed = 7;
+        for (int i = 0; i < 3000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            noise += char(seed >> 24);
+        }
+        QTest::newRow("random bytes") << noise << notDxf << QString() << 0;
+        QTest::newRow("text") << QByteArray("Чертёж детали\nне DXF\n") << notDxf << QString() << 0;
+        QTest::newRow("pairs without a section") << good << notDxf << QString() << 0;
+        QTest::newRow("DWG") << QByteArray("AC1032\0\0\0\0\0\x01\x02", 13) << int(DxfReader::Error::Dwg) << QString() << 0;
+    }
+    void brokenFilesAreRefusedWithTheirReason()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, error);
+        QFETCH(QString, found);
+        QFETCH(int, line);
+        const QString path = QDir::current().filePath(QStringLiteral("broken.dxf"));
+        QVERIFY(write(path, content));
+        DxfReader reader(plot);
+        QVERIFY(!reader.load(path, 1));
+        QCOMPARE(int(reader.error()), error);
+        QCOMPARE(reader.pieceCount(), 0);
+        QCOMPARE(plot->itemCount(), 0);
+        if (line > 0) {
+            QCOMPARE(reader.errorText(), found);
+            QCOMPARE(reader.errorLine(), line);
+        }
+    }
+
+    // Line ends of CR alone read as any other.
+    void carriageReturnLineEnds()
+    {
+        QByteArray text = drawing(DxfTestFiles::line(1, 2, 3, 4) + circle(0, 0, 1));
+        text.replace("\n", "\r");
+        const auto pieces = read(text);
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(lineOf(pieces[0]), QLineF(1, 2, 3, 4));
     }
 
     void refusedFilesLeaveNothing_data()
@@ -352,7 +520,7 @@ private slots:
         QTest::newRow("blocks in each other") << QStringLiteral("cycle.dxf") << int(DxfReader::Error::BlockCycle);
         QTest::newRow("one level too deep") << QStringLiteral("deep.dxf") << int(DxfReader::Error::TooDeep);
         QTest::newRow("10^20 lines from 20 blocks") << QStringLiteral("power.dxf") << int(DxfReader::Error::TooManyItems);
-        QTest::newRow("10^20 texts from 20 blocks") << QStringLiteral("texts.dxf") << int(DxfReader::Error::TooManyItems);
+        QTest::newRow("10^20 texts from 20 blocks") << QStringLiteral("texts.dxf") << int(DxfReader::Error::TooManyCopies);
     }
     void refusedFilesLeaveNothing()
     {
@@ -582,6 +750,108 @@ private slots:
         // Closed: it ends where it began.
         QVERIFY(std::hypot(curve.at(curve.from()).x() - curve.at(curve.to()).x(),
                            curve.at(curve.from()).y() - curve.at(curve.to()).y()) < 1e-9);
+    }
+
+    // Every copy a reference makes counts, even of an empty block; a block counts only
+    // through its references; what cannot be drawn in a block is found once, not at each copy.
+    void referencesCountWhatTheyMake_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<QString>("unread");
+        const auto grid = [](const QByteArray &name, int columns, int rows) {
+            return pairs({{0, "INSERT"}, {8, "0"}, {2, name}, {10, "0"}, {20, "0"}, {70, QByteArray::number(columns)},
+                          {71, QByteArray::number(rows)}, {44, "1"}, {45, "1"}});
+        };
+        const QByteArray good = DxfTestFiles::line(0, 0, 1, 1);
+        const int none = int(DxfReader::Error::None);
+        const int tooManyCopies = int(DxfReader::Error::TooManyCopies);
+        QTest::newRow("32767 x 32767 copies of an empty block")
+            << drawing(grid("E", 32767, 32767), block("E", 0, 0, {})) << tooManyCopies << 0 << QString();
+        QTest::newRow("two such references")
+            << drawing(grid("E", 32767, 32767) + grid("E", 32767, 32767), block("E", 0, 0, {})) << tooManyCopies << 0
+            << QString();
+        QTest::newRow("within another block")
+            << drawing(good + insert("B", 0, 0), block("E", 0, 0, {}) + block("B", 0, 0, grid("E", 32767, 32767)))
+            << tooManyCopies << 0 << QString();
+        QTest::newRow("100000 copies of an empty block")
+            << drawing(good + grid("E", 400, 250), block("E", 0, 0, {})) << none << 1 << QString();
+        QTest::newRow("100001 copies") << drawing(good + grid("E", 400, 250) + insert("E", 0, 0), block("E", 0, 0, {}))
+                                       << tooManyCopies << 0 << QString();
+
+        QVector<QPointF> points;
+        for (int i = 0; i < 2000; ++i)
+            points << QPointF(i, i % 7);
+        QByteArray nanSpline = spline(points, 25);
+        nanSpline.replace("\n10\n1999\n", "\n10\nnan\n");
+        QTest::newRow("a spline that cannot be drawn, 316 x 316 times")
+            << drawing(good + grid("S", 316, 316), block("S", 0, 0, nanSpline)) << none << 1
+            << QStringLiteral("99856 × SPLINE (неверные числа)");
+
+        QByteArray lines;
+        for (int i = 0; i < DxfReader::maxItems / 2 + 1; ++i)
+            lines += DxfTestFiles::line(i, 0, i, 1);
+        QTest::newRow("half the limit inserted once")
+            << drawing(insert("L", 0, 0), block("L", 0, 0, lines)) << none << DxfReader::maxItems / 2 + 1 << QString();
+        QTest::newRow("twice half the limit, never inserted")
+            << drawing(good, block("L", 0, 0, lines) + block("M", 0, 0, lines)) << none << 1 << QString();
+        QTest::newRow("inserted three times") << drawing(insert("L", 0, 0) + insert("L", 0, 1) + insert("L", 0, 2),
+                                                         block("L", 0, 0, lines))
+                                              << int(DxfReader::Error::TooManyItems) << 0 << QString();
+    }
+    void referencesCountWhatTheyMake()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, error);
+        QFETCH(int, pieces);
+        QFETCH(QString, unread);
+        const QString path = QDir::current().filePath(QStringLiteral("references.dxf"));
+        QVERIFY(write(path, content));
+        DxfReader reader(plot);
+        QCOMPARE(reader.load(path, 1), error == int(DxfReader::Error::None));
+        QCOMPARE(int(reader.error()), error);
+        QCOMPARE(reader.pieceCount(), pieces);
+        QCOMPARE(unreadOf(reader), unread);
+    }
+
+    // The status names a few kinds; the rest are counted, whatever their number.
+    void manyKindsAreCountedNotNamed()
+    {
+        QByteArray kinds;
+        for (int i = 0; i < 20; ++i)
+            kinds += pairs({{0, "KIND" + QByteArray::number(i % 10)}, {8, "0"}});
+        const QString path = QDir::current().filePath(QStringLiteral("kinds.dxf"));
+        QVERIFY(write(path, drawing(DxfTestFiles::line(0, 0, 1, 1) + kinds)));
+        DxfReader reader(plot);
+        QVERIFY(reader.load(path, 1));
+        QCOMPARE(reader.unread().size(), DxfReader::maxNamedKinds);
+        QCOMPARE(reader.unread().first().kind, QStringLiteral("KIND0"));
+        QCOMPARE(reader.unread().first().count, 2);
+        QCOMPARE(reader.otherUnreadCount(), 4);
+    }
+
+    // Knots far from zero, written out in full: the same curve as the knots less the first,
+    // not the chords that the rounded knots made.
+    void farKnotsKeepTheCurve()
+    {
+        const QVector<QPointF> points{{0, 0}, {10, 8}, {20, -6}, {30, 9}, {40, -3}, {50, 0}};
+        const QList<int> offsets{0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+        QList<QByteArray> knots;
+        for (int k : offsets)
+            knots << "1000000000000000" + QByteArray::number(k);
+        const auto pieces = read(drawing(spline(points, 3, knots)));
+        QVERIFY(pieces.size() > 3);
+
+        DxfFixtures::Curve curve;
+        curve.kind = DxfFixtures::Curve::Spline;
+        curve.degree = 3;
+        curve.points = std::vector<QPointF>(points.begin(), points.end());
+        for (int k : offsets)
+            curve.knots.push_back(k);
+        curve.prepare();
+        const DxfFixtures::Deviation d = DxfFixtures::compare({curve}, pieces);
+        QVERIFY2(d.within, qPrintable(QString::number(d.largest())));
     }
 
     void referencesWithinTheLimits()
