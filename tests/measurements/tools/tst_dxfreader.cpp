@@ -831,6 +831,24 @@ private slots:
         QCOMPARE(reader.otherUnreadCount(), 4);
     }
 
+    // A curve in range whose pieces would never end is named, once for all copies of its
+    // block, and the rest loads.
+    void curvesBeyondFlatteningAreNamed()
+    {
+        QVector<QPointF> points;
+        for (int i = 0; i < 100; ++i)
+            points << QPointF(i * 1e6, i % 2 ? 1e8 : -1e8);
+        const QByteArray grid = pairs({{0, "INSERT"}, {8, "0"}, {2, "S"}, {10, "0"}, {20, "0"}, {70, "10"},
+                                       {71, "10"}, {44, "1"}, {45, "1"}});
+        const QString path = QDir::current().filePath(QStringLiteral("wild.dxf"));
+        QVERIFY(write(path, drawing(DxfTestFiles::line(0, 0, 1, 1) + spline(points, 25) + grid,
+                                    block("S", 0, 0, spline(points, 25)))));
+        DxfReader reader(plot);
+        QVERIFY(reader.load(path, 1));
+        QCOMPARE(reader.pieceCount(), 1);
+        QCOMPARE(unreadOf(reader), QStringLiteral("101 × SPLINE (слишком сложная кривая)"));
+    }
+
     // Knots far from zero, written out in full: the same curve as the knots less the first,
     // not the chords that the rounded knots made.
     void farKnotsKeepTheCurve()
