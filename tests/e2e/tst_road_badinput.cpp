@@ -220,6 +220,9 @@ void TestRoadBadInput::hostileDrawingIsRefused()
     QVERIFY(writeContour(road.path("part.txt")));
     QVERIFY(TestEnvironment::writeFile(road.path("bomb.dxf"), blockBomb()));
     QVERIFY(TestEnvironment::writeFile(road.path("part.dxf"), smallDrawing()));
+    QByteArray cut = smallDrawing();
+    cut.truncate(cut.lastIndexOf("11\n"));
+    QVERIFY(TestEnvironment::writeFile(road.path("cut.dxf"), cut));
     QVERIFY(road.openFile(road.path("part.txt")));
     QTest::mouseClick(road.toolButton("actionToMeasurement"), Qt::LeftButton);
     QCOMPARE(road.tabs()->count(), 2);
@@ -246,6 +249,19 @@ void TestRoadBadInput::hostileDrawingIsRefused()
              qPrintable(status->currentMessage()));
     QCOMPARE(visibleItems(plot), itemsBefore);
     QCOMPARE(folderContent(road.folder.path()), before);
+
+    // A drawing cut off in the middle is not shown as if whole: the file is blamed, with
+    // where it ends.
+    QTest::mouseClick(bar->widgetForAction(dxf), Qt::LeftButton);
+    QTRY_VERIFY(button->isVisible());
+    road.answerModals(&messages, [&](const QString &) { return road.path("cut.dxf"); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(status->currentMessage(),
+                 QStringLiteral("Чертёж не загружен: файл обрывается на строке %1, раздел ENTITIES не закончен")
+                     .arg(cut.count('\n')));
+    road.stopAnswering();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(visibleItems(plot), itemsBefore);
 
     // A drawing that fits is taken afterwards.
     QTest::mouseClick(bar->widgetForAction(dxf), Qt::LeftButton);
