@@ -425,7 +425,7 @@ private:
     }
 
     const QByteArray &m_data;
-    std::vector<Entry> m_entries;
+    std::deque<Entry> m_entries;
     std::vector<qint32> m_slots;
 };
 
@@ -533,8 +533,8 @@ private:
     static bool isDrawn(Kind kind) { return kind == Kind::Line || kind == Kind::Conic || kind == Kind::Spline; }
     // An entity as read, in world coordinates of its block (or of model space): a line
     // from a to b, or a conic a + b cos t + c sin t for t from t0 to t1, by the index of
-    // its numbers; a spline or a reference by index; `count` unread or annotating entities
-    // of one kind in a row.
+    // its numbers; a spline or a reference by index; unread or annotating entities of one
+    // kind in a row, by their count. Twenty bytes: a block may hold millions.
     struct Shape
     {
         Kind kind = Kind::Line;
@@ -542,9 +542,10 @@ private:
         bool invisible = false;
         int layer = 0;
         int index = -1;
-        int count = 1;
         // The entity's type; for a reference, its block.
         Span name;
+
+        int count() const { return index; }
     };
     // The curve's points in the world coordinates of its block; the curve itself takes them
     // placed for each reference.
@@ -583,6 +584,9 @@ private:
         quint32 begin = 0;
         quint32 end = 0;
         bool external = false;
+        // More to show than the limit: whatever refers to it is refused, so its contents
+        // are not kept.
+        bool oversized = false;
         enum State : quint8 { Unmeasured, Measuring, Measured } state = Unmeasured;
         int measure = -1;
     };
@@ -672,6 +676,12 @@ private:
         return textOf(QByteArray::fromRawData(m_data.constData() + name.offset, int(name.length)));
     }
 
+    // A drawn shape of a block that a reference may show: those on layer 0 show as their
+    // reference's layer allows.
+    bool countsInBlock(const Shape &s) const
+    {
+        return isDrawn(s.kind) && !s.invisible && (s.layer == 0 || !m_layers[size_t(s.layer)].hidden);
+    }
     bool hiddenIn(const Shape &s, Context ctx) const
     {
         return s.layer == 0 && ctx.inBlock ? ctx.hidden : m_layers[size_t(s.layer)].hidden;
@@ -706,7 +716,7 @@ private:
     double m_fileLimit = DxfReader::maxMillimetres;
     std::vector<Layer> m_layers;
     NameTable m_layerNames;
-    std::vector<Block> m_blocks;
+    std::deque<Block> m_blocks;
     NameTable m_blockNames;
     // Shapes of the blocks, then of the entity of model space being read. Deques: they grow
     // with the file without ever holding it twice.
@@ -1011,8 +1021,28 @@ void Parser::readBlock()
         block.base = Vec3();
     block.begin = quint32(m_shapes.size());
     m_runStart = block.begin;
-    while (nextRecord(pair, "ENDBLK"))
+    const size_t numbers = m_numbers.size();
+    const size_t splines = m_splines.size();
+    const size_t inserts = m_inserts.size();
+    qint64 shown = 0;
+    while (nextRecord(pair, "ENDBLK")) {
+        if (block.oversized) {
+            Common ignored;
+            skipRecord(ignored);
+            continue;
+        }
+        const size_t before = m_shapes.size();
         readEntity(pair);
+        for (size_t i = before; i < m_shapes.size(); ++i)
+            shown += countsInBlock(m_shapes[i]) ? 1 : 0;
+        if (shown > DxfReader::maxItems) {
+            block.oversized = true;
+            m_shapes.resize(block.begin);
+            m_numbers.resize(numbers);
+            m_splines.resize(splines);
+            m_inserts.resize(inserts);
+        }
+    }
     block.end = quint32(m_shapes.size());
     block.name = name;
     if (failed())
@@ -1541,13 +1571,14 @@ void Parser::addUnread(Span name, Why why, const Common &c)
     if (m_shapes.size() > m_runStart) {
         Shape &last = m_shapes.back();
         if (last.kind == Kind::Unread && last.why == why && last.layer == c.layer && last.invisible == c.invisible
-            && last.count < (1 << 30) && sameKind({last.name, last.why}, {name, why})) {
-            ++last.count;
+            && last.index < (1 << 30) && sameKind({last.name, last.why}, {name, why})) {
+            ++last.index;
             return;
         }
     }
     Shape s = shape(Kind::Unread, c, name);
     s.why = why;
+    s.index = 1;
     m_shapes.push_back(s);
 }
 
@@ -1555,12 +1586,14 @@ void Parser::addAnnotation(const Common &c)
 {
     if (m_shapes.size() > m_runStart) {
         Shape &last = m_shapes.back();
-        if (last.kind == Kind::Annotation && last.count < (1 << 30)) {
-            ++last.count;
+        if (last.kind == Kind::Annotation && last.index < (1 << 30)) {
+            ++last.index;
             return;
         }
     }
-    m_shapes.push_back(shape(Kind::Annotation, c, Span()));
+    Shape s = shape(Kind::Annotation, c, Span());
+    s.index = 1;
+    m_shapes.push_back(s);
 }
 
 int Parser::layerOf(Span name)
@@ -1627,13 +1660,14 @@ bool Parser::measure(int index, int depth)
         block.state = Block::Measuring;
     }
     Measure m;
+    if (m_blocks[size_t(index)].oversized)
+        m.elements = countCap;
     const quint32 begin = m_blocks[size_t(index)].begin;
     const quint32 end = m_blocks[size_t(index)].end;
     for (quint32 i = begin; i < end; ++i) {
         const Shape &s = m_shapes[i];
         if (isDrawn(s.kind)) {
-            // Those on layer 0 show as their reference's layer allows: counted.
-            if (!s.invisible && (s.layer == 0 || !m_layers[size_t(s.layer)].hidden)) {
+            if (countsInBlock(s)) {
                 m.elements = cappedSum(m.elements, s.kind == Kind::Spline ? m_splines[size_t(s.index)].spans : 1);
                 m.drawable.push_back(i);
             }
@@ -1683,13 +1717,13 @@ void Parser::tallyShape(const Shape &s, Context ctx, Tally &into, qint64 times)
     const bool hiddenShape = s.invisible || hiddenIn(s, ctx);
     switch (s.kind) {
     case Kind::Annotation:
-        into.annotations = cappedSum(into.annotations, cappedProduct(s.count, times));
+        into.annotations = cappedSum(into.annotations, cappedProduct(s.count(), times));
         break;
     case Kind::Unread:
         if (hiddenShape)
-            into.hidden = cappedSum(into.hidden, cappedProduct(s.count, times));
+            into.hidden = cappedSum(into.hidden, cappedProduct(s.count(), times));
         else
-            addKind(into, {s.name, s.why}, cappedProduct(s.count, times));
+            addKind(into, {s.name, s.why}, cappedProduct(s.count(), times));
         break;
     case Kind::Insert: {
         // A reference on a frozen layer hides all of its block; on a layer that is off,

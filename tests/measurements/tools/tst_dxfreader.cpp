@@ -796,6 +796,14 @@ private slots:
             << drawing(insert("L", 0, 0), block("L", 0, 0, lines)) << none << DxfReader::maxItems / 2 + 1 << QString();
         QTest::newRow("twice half the limit, never inserted")
             << drawing(good, block("L", 0, 0, lines) + block("M", 0, 0, lines)) << none << 1 << QString();
+        QByteArray over;
+        for (int i = 0; i <= DxfReader::maxItems; ++i)
+            over += pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}});
+        QTest::newRow("more than the limit in a block never inserted")
+            << drawing(good, block("O", 0, 0, over + insert("L", 0, 0)) + block("L", 0, 0, lines)) << none << 1 << QString();
+        QTest::newRow("more than the limit in a block inserted")
+            << drawing(good + insert("O", 0, 0), block("O", 0, 0, over)) << int(DxfReader::Error::TooManyItems) << 0
+            << QString();
         QTest::newRow("inserted three times") << drawing(insert("L", 0, 0) + insert("L", 0, 1) + insert("L", 0, 2),
                                                          block("L", 0, 0, lines))
                                               << int(DxfReader::Error::TooManyItems) << 0 << QString();
