@@ -1,6 +1,7 @@
 // Any bytes as a DXF drawing: the reader must return, make at most one drawing of at most
 // its limit of lines and arcs, each with finite coordinates and arcs of circles, count what
-// it left out sensibly, and take the drawing along when it goes.
+// it left out sensibly (a few kinds named, the rest counted), say where a broken file
+// breaks, and take the drawing along when it goes.
 #include "DrawingItem.h"
 #include "DxfReader.h"
 #include "FuzzEnvironment.h"
@@ -81,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const DxfReader::Omission &omission : reader.unread())
                 require(omission.count > 0 && !omission.kind.isEmpty());
             require(loaded || reader.error() != DxfReader::Error::None);
+            const DxfReader::Error error = reader.error();
+            if (error == DxfReader::Error::BadCode || error == DxfReader::Error::BadNumber
+                || error == DxfReader::Error::Truncated)
+                require(reader.errorLine() >= 1);
             require(reader.hiddenCount() >= 0 && reader.paperSpaceCount() >= 0 && reader.annotationCount() >= 0);
         }
         require(plot->itemCount() == before);
