@@ -587,6 +587,8 @@ private:
         // More to show than the limit: whatever refers to it is refused, so its contents
         // are not kept.
         bool oversized = false;
+        // A base point that cannot be used: references to it are named.
+        bool badBase = false;
         enum State : quint8 { Unmeasured, Measuring, Measured } state = Unmeasured;
         int measure = -1;
     };
@@ -1017,8 +1019,7 @@ void Parser::readBlock()
         else if (pair.code == 70)
             block.external = pair.integer() & (4 | 8);
     }
-    if (!usable(block.base))
-        block.base = Vec3();
+    block.badBase = !usable(block.base);
     block.begin = quint32(m_shapes.size());
     m_runStart = block.begin;
     const size_t numbers = m_numbers.size();
@@ -1677,7 +1678,7 @@ bool Parser::measure(int index, int depth)
                 continue;
             const Insert &insert = m_inserts[size_t(s.index)];
             const int child = blockOf(insert.block);
-            if (child < 0 || m_blocks[size_t(child)].external)
+            if (child < 0 || m_blocks[size_t(child)].external || m_blocks[size_t(child)].badBase)
                 continue;
             if (!measure(child, depth + 1))
                 return false;
@@ -1738,6 +1739,8 @@ void Parser::tallyShape(const Shape &s, Context ctx, Tally &into, qint64 times)
             addKind(into, {insert.block, Why::NoBlock}, times);
         } else if (m_blocks[size_t(child)].external) {
             addKind(into, {Span(), Why::External}, times);
+        } else if (m_blocks[size_t(child)].badBase) {
+            addKind(into, {s.name, Why::BadNumbers}, times);
         } else if (m_blocks[size_t(child)].state == Block::Measured) {
             const Tally &inner = blockTally(child, hiddenIn(s, ctx));
             addTally(into, inner, cappedProduct(times, insert.copies()));
@@ -1760,7 +1763,7 @@ void Parser::expandEntity(quint32 begin, quint32 end)
         if (s.kind == Kind::Insert && !s.invisible && !m_layers[size_t(s.layer)].frozen) {
             const Insert &insert = m_inserts[size_t(s.index)];
             const int child = blockOf(insert.block);
-            if (child >= 0 && !m_blocks[size_t(child)].external) {
+            if (child >= 0 && !m_blocks[size_t(child)].external && !m_blocks[size_t(child)].badBase) {
                 if (!measure(child, 1))
                     return;
                 const Measure &m = m_measures[size_t(m_blocks[size_t(child)].measure)];

@@ -382,6 +382,9 @@ private slots:
         QTest::newRow("insert scale 1e300") << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "1e300"}})
                                             << block("B", 0, 0, DxfTestFiles::line(0, 0, 1, 1))
                                             << QStringLiteral("1 × INSERT (неверные числа)");
+        QTest::newRow("block base nan") << insert("B", 0, 0)
+                                        << QByteArray(block("B", 0, 0, DxfTestFiles::line(2, 3, 4, 5))).replace("\n10\n0\n20\n0\n30", "\n10\nnan\n20\n0\n30")
+                                        << QStringLiteral("1 × INSERT (неверные числа)");
         QTest::newRow("missing block") << insert("A", 0, 0) << QByteArray()
                                        << QStringLiteral("1 × INSERT (нет блока «A»)");
         QTest::newRow("missing block within a block")
