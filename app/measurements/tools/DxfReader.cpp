@@ -223,15 +223,15 @@ bool isAnnotation(const QByteArray &type)
     return annotations.contains(type);
 }
 
-// A name or kind from the file as the user is told it: printable, not too long.
-QString printable(const char *text, int size)
+// Text from the file as the user is told it: printable ASCII, at most `limit` characters.
+QString printable(const char *text, int size, int limit = 32)
 {
-    QString kind;
-    for (int i = 0; i < size && i < 32; ++i)
-        kind += text[i] > ' ' && text[i] < 127 ? QChar(text[i]) : QChar('?');
-    if (size > 32)
-        kind += QStringLiteral("…");
-    return kind.isEmpty() ? QStringLiteral("?") : kind;
+    QString shown;
+    for (int i = 0; i < size && i < limit; ++i)
+        shown += text[i] >= ' ' && text[i] < 127 ? QChar(text[i]) : QChar('?');
+    if (size > limit)
+        shown += QStringLiteral("…");
+    return shown;
 }
 
 // Group codes whose values are numbers; the others hold texts, names and handles.
@@ -513,6 +513,20 @@ private:
         }
     };
 
+    // How far the stores of shapes reach, to take back what was added after.
+    struct Stores
+    {
+        size_t shapes, numbers, splines, inserts;
+    };
+    Stores stores() const { return {m_shapes.size(), m_numbers.size(), m_splines.size(), m_inserts.size()}; }
+    void takeBack(const Stores &to)
+    {
+        m_shapes.resize(to.shapes);
+        m_numbers.resize(to.numbers);
+        m_splines.resize(to.splines);
+        m_inserts.resize(to.inserts);
+    }
+
     // A place in the file to come back to.
     struct Mark
     {
@@ -639,6 +653,7 @@ private:
     // end record, and before another section or the end of the drawing (left unread).
     bool nextRecord(Pair &pair, const char *end);
     bool failed() const { return error != Error::None; }
+    Vec3 pointAt(size_t at) const { return {m_numbers[at], m_numbers[at + 1], m_numbers[at + 2]}; }
     Span spanOf(const Pair &pair) const { return {quint32(pair.text - m_data.constData()), quint32(pair.size)}; }
     bool usableNumber(double v) const { return std::isfinite(v) && std::abs(v) <= m_fileLimit; }
     bool usable(const Vec3 &v) const { return usableNumber(v.x) && usableNumber(v.y) && usableNumber(v.z); }
@@ -662,7 +677,8 @@ private:
     void readPolylineEntity(Common &c, Span type);
     void readOldPolyline(Common &c, Span type);
     void readSplineEntity(Common &c, Span type);
-    bool splineKnots(const std::vector<Span> &texts, std::vector<double> &knots) const;
+    bool splineKnots(const std::vector<Span> &texts, const std::vector<double> &values,
+                     std::vector<double> &knots) const;
     void readBlockReference(Common &c, Span type);
 
     void addPolyline(const std::vector<Vertex> &vertices, bool closed, const Affine &toWorld, const Common &c,
@@ -673,6 +689,13 @@ private:
     Shape shape(Kind kind, const Common &c, Span type) const;
     int layerOf(Span name);
     int blockOf(Span name) const;
+    // The block a reference draws from, or -1: missing, external, or placed by a base point
+    // that cannot be used.
+    int followed(const Insert &insert) const
+    {
+        const int child = blockOf(insert.block);
+        return child >= 0 && !m_blocks[size_t(child)].external && !m_blocks[size_t(child)].badBase ? child : -1;
+    }
     QString nameOf(Span name) const
     {
         return textOf(QByteArray::fromRawData(m_data.constData() + name.offset, int(name.length)));
@@ -699,7 +722,7 @@ private:
     bool measure(int block, int depth);
     const Tally &blockTally(int block, bool hidden);
     void tallyShape(const Shape &s, Context ctx, Tally &into, qint64 times);
-    void expandEntity(quint32 begin, quint32 end);
+    void expandEntity(quint32 begin, quint32 end, const Affine &toDisplay);
     void drawShape(quint32 index, Context ctx, const Affine &toDisplay);
     void draw(quint32 index, const Affine &toDisplay);
     void noteFailure(const Shape &s, Why why);
@@ -746,22 +769,15 @@ void Parser::fail(Error e, int line, const char *text, int size)
         return;
     error = e;
     errorLine = line;
-    if (text) {
-        errorText = QString();
-        for (int i = 0; i < size && i < 40; ++i) {
-            const char c = text[i];
-            errorText += c >= ' ' && c < 127 ? QChar(c) : QChar(0xFFFD);
-        }
-        if (size > 40)
-            errorText += QStringLiteral("…");
-    }
+    if (text)
+        errorText = printable(text, size, 40);
 }
 
 void Parser::cutOff()
 {
     fail(Error::Truncated, m_line);
     if (error == Error::Truncated && errorText.isEmpty())
-        errorText = printable(m_section.constData(), m_section.size());
+        errorText = m_section.isEmpty() ? QStringLiteral("?") : printable(m_section.constData(), m_section.size());
 }
 
 bool Parser::readLine(const char *&begin, const char *&end)
@@ -1020,11 +1036,9 @@ void Parser::readBlock()
             block.external = pair.integer() & (4 | 8);
     }
     block.badBase = !usable(block.base);
-    block.begin = quint32(m_shapes.size());
+    const Stores start = stores();
+    block.begin = quint32(start.shapes);
     m_runStart = block.begin;
-    const size_t numbers = m_numbers.size();
-    const size_t splines = m_splines.size();
-    const size_t inserts = m_inserts.size();
     qint64 shown = 0;
     while (nextRecord(pair, "ENDBLK")) {
         if (block.oversized) {
@@ -1038,10 +1052,7 @@ void Parser::readBlock()
             shown += countsInBlock(m_shapes[i]) ? 1 : 0;
         if (shown > DxfReader::maxItems) {
             block.oversized = true;
-            m_shapes.resize(block.begin);
-            m_numbers.resize(numbers);
-            m_splines.resize(splines);
-            m_inserts.resize(inserts);
+            takeBack(start);
         }
     }
     block.end = quint32(m_shapes.size());
@@ -1058,21 +1069,18 @@ void Parser::readBlock()
 
 void Parser::readEntities()
 {
-    m_blockShapes = quint32(m_shapes.size());
+    // Each entity of model space is read after the blocks, drawn, and taken back.
+    const Stores blocks = stores();
+    m_blockShapes = quint32(blocks.shapes);
     m_runStart = m_blockShapes;
+    const Affine toDisplay = Affine::scaling(Vec3{1, 1, 1} * (m_scale * m_millimetres));
     Pair pair;
     while (nextRecord(pair, "ENDSEC")) {
-        const size_t numbers = m_numbers.size();
-        const size_t splines = m_splines.size();
-        const size_t inserts = m_inserts.size();
         if (readEntity(pair))
             ++paperSpace;
         else if (!failed())
-            expandEntity(m_blockShapes, quint32(m_shapes.size()));
-        m_shapes.resize(m_blockShapes);
-        m_numbers.resize(numbers);
-        m_splines.resize(splines);
-        m_inserts.resize(inserts);
+            expandEntity(m_blockShapes, quint32(m_shapes.size()), toDisplay);
+        takeBack(blocks);
     }
 }
 
@@ -1385,7 +1393,8 @@ void Parser::addPolyline(const std::vector<Vertex> &vertices, bool closed, const
         segment(vertices.back(), vertices.front());
 }
 
-bool Parser::splineKnots(const std::vector<Span> &texts, std::vector<double> &knots) const
+bool Parser::splineKnots(const std::vector<Span> &texts, const std::vector<double> &values,
+                         std::vector<double> &knots) const
 {
     // The curve is the same for knots moved and scaled together: they are taken less the
     // first. Far from zero a double no longer tells knots apart, so exactly from their
@@ -1422,15 +1431,10 @@ bool Parser::splineKnots(const std::vector<Span> &texts, std::vector<double> &kn
         }
     }
     // As doubles: usable while they keep the knots to far below their spacing.
-    std::vector<double> values;
     double largest = 0;
-    for (const Span &t : texts) {
-        double v = 0;
-        const char *text = m_data.constData() + t.offset;
-        parseNumber(text, text + t.length, v);
+    for (double v : values) {
         if (!std::isfinite(v))
             return false;
-        values.push_back(v);
         largest = std::max(largest, std::abs(v));
     }
     const double range = values.back() - values.front();
@@ -1445,6 +1449,7 @@ void Parser::readSplineEntity(Common &c, Span type)
 {
     Spline spline;
     std::vector<Span> knotTexts;
+    std::vector<double> knotValues;
     int flags = 0;
     int fitPoints = 0;
     bool bad = false;
@@ -1455,7 +1460,10 @@ void Parser::readSplineEntity(Common &c, Span type)
         switch (pair.code) {
         case 70: flags = pair.integer(); break;
         case 71: spline.curve.degree = pair.integer(); break;
-        case 40: knotTexts.push_back(spanOf(pair)); break;
+        case 40:
+            knotTexts.push_back(spanOf(pair));
+            knotValues.push_back(pair.number());
+            break;
         case 41:
             spline.curve.weights.push_back(pair.number());
             bad = bad || !std::isfinite(pair.number());
@@ -1487,7 +1495,7 @@ void Parser::readSplineEntity(Common &c, Span type)
     }
     for (const Vec3 &point : spline.points)
         bad = bad || !usable(point);
-    if (bad || !splineKnots(knotTexts, spline.curve.knots)) {
+    if (bad || !splineKnots(knotTexts, knotValues, spline.curve.knots)) {
         addUnread(type, Why::BadNumbers, c);
         return;
     }
@@ -1674,11 +1682,11 @@ bool Parser::measure(int index, int depth)
             }
         } else if (s.kind == Kind::Insert) {
             // Never followed: neither counted.
-            if (s.invisible || (s.layer != 0 && m_layers[size_t(s.layer)].frozen))
+            if (s.invisible || frozenIn(s, Context{true, false}))
                 continue;
             const Insert &insert = m_inserts[size_t(s.index)];
-            const int child = blockOf(insert.block);
-            if (child < 0 || m_blocks[size_t(child)].external || m_blocks[size_t(child)].badBase)
+            const int child = followed(insert);
+            if (child < 0)
                 continue;
             if (!measure(child, depth + 1))
                 return false;
@@ -1754,16 +1762,15 @@ void Parser::tallyShape(const Shape &s, Context ctx, Tally &into, qint64 times)
     }
 }
 
-void Parser::expandEntity(quint32 begin, quint32 end)
+void Parser::expandEntity(quint32 begin, quint32 end, const Affine &toDisplay)
 {
-    const Affine toDisplay = Affine::scaling(Vec3{1, 1, 1} * (m_scale * m_millimetres));
     const Context top;
     for (quint32 i = begin; i < end && !failed(); ++i) {
         const Shape &s = m_shapes[i];
-        if (s.kind == Kind::Insert && !s.invisible && !m_layers[size_t(s.layer)].frozen) {
+        if (s.kind == Kind::Insert && !s.invisible && !frozenIn(s, top)) {
             const Insert &insert = m_inserts[size_t(s.index)];
-            const int child = blockOf(insert.block);
-            if (child >= 0 && !m_blocks[size_t(child)].external && !m_blocks[size_t(child)].badBase) {
+            const int child = followed(insert);
+            if (child >= 0) {
                 if (!measure(child, 1))
                     return;
                 const Measure &m = m_measures[size_t(m_blocks[size_t(child)].measure)];
@@ -1803,7 +1810,7 @@ void Parser::drawShape(quint32 index, Context ctx, const Affine &toDisplay)
     if (s.kind != Kind::Insert || frozenIn(s, ctx))
         return;
     const Insert &insert = m_inserts[size_t(s.index)];
-    const int child = blockOf(insert.block);
+    const int child = followed(insert);
     if (child < 0 || m_blocks[size_t(child)].state != Block::Measured)
         return;
     const Block &block = m_blocks[size_t(child)];
@@ -1835,10 +1842,8 @@ void Parser::draw(quint32 index, const Affine &toDisplay)
     const qint64 room = DxfReader::maxItems - m_elements;
     CurvePieces::Result result = CurvePieces::Result::Done;
     if (s.kind == Kind::Line) {
-        const Vec3 a{m_numbers[size_t(s.index)], m_numbers[size_t(s.index) + 1], m_numbers[size_t(s.index) + 2]};
-        const Vec3 b{m_numbers[size_t(s.index) + 3], m_numbers[size_t(s.index) + 4], m_numbers[size_t(s.index) + 5]};
-        const QPointF pa = toDisplay.point(a).plan();
-        const QPointF pb = toDisplay.point(b).plan();
+        const QPointF pa = toDisplay.point(pointAt(size_t(s.index))).plan();
+        const QPointF pb = toDisplay.point(pointAt(size_t(s.index) + 3)).plan();
         if (!shown(pa) || !shown(pb)) {
             noteFailure(s, Why::BadNumbers);
             return;
@@ -1869,12 +1874,9 @@ void Parser::draw(quint32 index, const Affine &toDisplay)
     const int cap = int(std::min({room, own, budget}));
     if (s.kind == Kind::Conic) {
         const size_t at = size_t(s.index);
-        const Vec3 a{m_numbers[at], m_numbers[at + 1], m_numbers[at + 2]};
-        const Vec3 b{m_numbers[at + 3], m_numbers[at + 4], m_numbers[at + 5]};
-        const Vec3 c{m_numbers[at + 6], m_numbers[at + 7], m_numbers[at + 8]};
-        const QPointF centre = toDisplay.point(a).plan();
-        const QPointF u = toDisplay.vector(b).plan();
-        const QPointF v = toDisplay.vector(c).plan();
+        const QPointF centre = toDisplay.point(pointAt(at)).plan();
+        const QPointF u = toDisplay.vector(pointAt(at + 3)).plan();
+        const QPointF v = toDisplay.vector(pointAt(at + 6)).plan();
         if (!shown(centre) || !shown(u) || !shown(v))
             result = CurvePieces::Result::NotFinite;
         else
@@ -1915,13 +1917,14 @@ void Parser::finish()
         const char *text = m_data.constData() + kind.first.name.offset;
         const int size = int(kind.first.name.length);
         QString name;
+        const QString type = size > 0 ? printable(text, size) : QStringLiteral("?");
         switch (kind.first.why) {
-        case Why::Kind: name = printable(text, size); break;
-        case Why::FitPoints: name = printable(text, size) + QStringLiteral(" (по определяющим точкам)"); break;
-        case Why::Mesh: name = printable(text, size) + QStringLiteral(" (сеть)"); break;
+        case Why::Kind: name = type; break;
+        case Why::FitPoints: name = type + QStringLiteral(" (по определяющим точкам)"); break;
+        case Why::Mesh: name = type + QStringLiteral(" (сеть)"); break;
         case Why::External: name = QStringLiteral("внешняя ссылка"); break;
-        case Why::BadNumbers: name = printable(text, size) + QStringLiteral(" (неверные числа)"); break;
-        case Why::TooComplex: name = printable(text, size) + QStringLiteral(" (слишком сложная кривая)"); break;
+        case Why::BadNumbers: name = type + QStringLiteral(" (неверные числа)"); break;
+        case Why::TooComplex: name = type + QStringLiteral(" (слишком сложная кривая)"); break;
         case Why::NoBlock: {
             QString block = textOf(QByteArray(text, std::min(size, 64)));
             if (size > 64)

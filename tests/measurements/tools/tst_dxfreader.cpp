@@ -90,11 +90,6 @@ QByteArray spline(const QVector<QPointF> &points, int degree = 3, QList<QByteArr
     return text;
 }
 
-QByteArray spline3(const QVector<QPointF> &points)
-{
-    return spline(points);
-}
-
 const QStringList allVersions{"R12", "R2000", "R2010", "R2018"};
 const QStringList versionsWithoutR12{"R2000", "R2010", "R2018"};
 
@@ -350,7 +345,7 @@ private slots:
         QTest::addColumn<QByteArray>("blocks");
         QTest::addColumn<QString>("unread");
         const QString line = QStringLiteral("1 × LINE (неверные числа)");
-        const QString spline = QStringLiteral("1 × SPLINE (неверные числа)");
+        const QString badSpline = QStringLiteral("1 × SPLINE (неверные числа)");
         QTest::newRow("nan") << DxfTestFiles::line(qQNaN(), 0, 1, 1) << QByteArray() << line;
         QTest::newRow("nan text") << pairs({{0, "LINE"}, {100, "AcDbLine"}, {10, "nan"}, {20, "0"}, {11, "1"}, {21, "1"}})
                                   << QByteArray() << line;
@@ -374,11 +369,11 @@ private slots:
                                          << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
         QTest::newRow("polyline bulge") << polyline({{0, 0, qQNaN()}, {1, 1}}, 0) << QByteArray()
                                         << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
-        QByteArray nanPoint = spline3({{0, 0}, {1, 1}, {2, 0}, {3, 1}});
+        QByteArray nanPoint = spline({{0, 0}, {1, 1}, {2, 0}, {3, 1}});
         nanPoint.replace("\n10\n3\n", "\n10\nnan\n");
-        QTest::newRow("spline nan point") << nanPoint << QByteArray() << spline;
-        QTest::newRow("spline point at 1e300") << spline3({{0, 0}, {1, 1}, {1e300, 0}, {3, 1}}) << QByteArray() << spline;
-        QTest::newRow("spline point at 1e160") << spline3({{0, 0}, {1, 1}, {1e160, 0}, {3, 1}}) << QByteArray() << spline;
+        QTest::newRow("spline nan point") << nanPoint << QByteArray() << badSpline;
+        QTest::newRow("spline point at 1e300") << spline({{0, 0}, {1, 1}, {1e300, 0}, {3, 1}}) << QByteArray() << badSpline;
+        QTest::newRow("spline point at 1e160") << spline({{0, 0}, {1, 1}, {1e160, 0}, {3, 1}}) << QByteArray() << badSpline;
         QTest::newRow("insert scale 1e300") << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "1e300"}})
                                             << block("B", 0, 0, DxfTestFiles::line(0, 0, 1, 1))
                                             << QStringLiteral("1 × INSERT (неверные числа)");
@@ -395,7 +390,7 @@ private slots:
         QTest::newRow("block spline put out of range")
             << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "1e9"}, {42, "1e9"}, {70, "10"}, {71, "10"},
                       {44, "1"}, {45, "1"}})
-            << block("B", 0, 0, spline3({{0, 0}, {1, 1}, {2, 0}, {3, 1}})) << QStringLiteral("100 × SPLINE (неверные числа)");
+            << block("B", 0, 0, spline({{0, 0}, {1, 1}, {2, 0}, {3, 1}})) << QStringLiteral("100 × SPLINE (неверные числа)");
     }
     void unusableEntitiesAreNamed()
     {
