@@ -23,8 +23,10 @@ using DxfElement = DrawingItem::Piece;
 // drawn and references to blocks that are not there.
 //
 // A file that is not DXF text, or whose pairs are broken or cut off, is refused with the
-// line where it breaks. The work and memory of a load follow the file and the limits, not
-// what its references ask for: every copy a reference makes counts.
+// line where it breaks; what follows its EOF is not read. Its sections count wherever they
+// stand. The work and memory of a load follow the file and the limits, not what its
+// references ask for: every copy a reference makes counts, and a block's contents are read
+// only when a reference needs them.
 //
 // The whole file is read into plain elements first; they become one drawing item on the
 // layer "overlay" only when the file was read within the limits and holds any, so a

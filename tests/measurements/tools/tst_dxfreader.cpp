@@ -64,6 +64,24 @@ QByteArray nested(int levels, int copies, const QByteArray &content)
     return drawing(insert("L0", 0, 0), blocks);
 }
 
+// Each piece by where it starts, its middle and where it ends.
+QVector<QPointF> tracedOf(const QVector<Piece> &pieces)
+{
+    QVector<QPointF> points;
+    for (const Piece &piece : pieces) {
+        if (piece.kind == Piece::Line) {
+            points << piece.p1 << (piece.p1 + piece.p2) / 2 << piece.p2;
+            continue;
+        }
+        for (double sixteenths : {piece.startAngle, piece.startAngle + piece.spanAngle / 2,
+                                  piece.startAngle + piece.spanAngle}) {
+            const double a = sixteenths / 16 * pi / 180;
+            points << piece.p1 + QPointF(piece.p2.x() * std::cos(a), piece.p2.y() * std::sin(a));
+        }
+    }
+    return points;
+}
+
 // What the reader names as not read, as the status line lists it.
 QString unreadOf(const DxfReader &reader)
 {
@@ -369,6 +387,22 @@ private slots:
                                          << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
         QTest::newRow("polyline bulge") << polyline({{0, 0, qQNaN()}, {1, 1}}, 0) << QByteArray()
                                         << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
+        // Nearly a whole turn on a circle far out of range: not its chord, the other part.
+        QTest::newRow("polyline bulge 1e12") << polyline({{0, 0, 1e12}, {1, 0}}, 0) << QByteArray()
+                                             << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
+        QTest::newRow("polyline bulge -1e300") << polyline({{0, 0, -1e300}, {1, 0}}, 0) << QByteArray()
+                                               << QStringLiteral("1 × LWPOLYLINE (неверные числа)");
+        QTest::newRow("old-style polyline bulge 1e12")
+            << pairs({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"},
+                      {42, "1e12"}, {0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "0"}, {0, "SEQEND"}})
+            << QByteArray() << QStringLiteral("1 × POLYLINE (неверные числа)");
+        // NaN and infinity as older Microsoft libraries print them.
+        QTest::newRow("1.#QNAN") << pairs({{0, "LINE"}, {10, "1.#QNAN"}, {20, "0"}, {11, "1"}, {21, "1"}}) << QByteArray()
+                                 << line;
+        QTest::newRow("-1.#IND00") << pairs({{0, "LINE"}, {10, "0"}, {20, "-1.#IND00"}, {11, "1"}, {21, "1"}})
+                                   << QByteArray() << line;
+        QTest::newRow("1.#INF") << pairs({{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "1.#INF"}}) << QByteArray()
+                                << QStringLiteral("1 × CIRCLE (неверные числа)");
         QByteArray nanPoint = spline({{0, 0}, {1, 1}, {2, 0}, {3, 1}});
         nanPoint.replace("\n10\n3\n", "\n10\nnan\n");
         QTest::newRow("spline nan point") << nanPoint << QByteArray() << badSpline;
@@ -473,6 +507,17 @@ private slots:
         QTest::newRow("text") << QByteArray("Чертёж детали\nне DXF\n") << notDxf << QString() << 0;
         QTest::newRow("pairs without a section") << good << notDxf << QString() << 0;
         QTest::newRow("DWG") << QByteArray("AC1032\0\0\0\0\0\x01\x02", 13) << int(DxfReader::Error::Dwg) << QString() << 0;
+        // NULs within the drawing, not after it: not text.
+        QTest::newRow("NULs within") << QByteArray(drawing(good)).replace("LINE", QByteArray("LI\0E", 4)) << notDxf
+                                     << QString() << 0;
+        // Every section is read, up to EOF.
+        const QByteArray objects = drawing(good).replace("0\nEOF\n", section("OBJECTS", pairs({{0, "DICTIONARY"}, {70, "@"}})));
+        QTest::newRow("broken after the entities") << QByteArray(objects).replace("@", "x") << badNumber << QStringLiteral("x")
+                                                   << lineOfMark(objects);
+        QByteArray cutInObjects = objects;
+        cutInObjects.truncate(cutInObjects.indexOf("70\n@"));
+        QTest::newRow("cut off after the entities") << cutInObjects << truncated << QStringLiteral("OBJECTS")
+                                                    << int(cutInObjects.count('\n'));
     }
     void brokenFilesAreRefusedWithTheirReason()
     {
@@ -501,6 +546,94 @@ private slots:
         const auto pieces = read(text);
         QCOMPARE(pieces.size(), 2);
         QCOMPARE(lineOf(pieces[0]), QLineF(1, 2, 3, 4));
+    }
+
+    // Files that some writers or copies damage in ways that still hold a drawing: it is read
+    // as the file holds it, every section where it stands.
+    void readsWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // Start, middle and end of each piece, in order.
+        QTest::addColumn<QVector<QPointF>>("traced");
+        QTest::addColumn<QString>("unread");
+        const auto along = [](QPointF a, QPointF b) { return QVector<QPointF>{a, (a + b) / 2, b}; };
+        const QByteArray unit = pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
+        const QVector<QPointF> unitLine = along({0, 0}, {1, 0});
+
+        const QByteArray small = section("ENTITIES", unit) + pairs({{0, "EOF"}});
+        QTest::newRow("NULs after EOF") << small + QByteArray(512 - small.size(), '\0') << unitLine << QString();
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += DxfTestFiles::line(i, 0, i, 1);
+        QByteArray padded = drawing(lines);
+        padded += QByteArray(4096 - padded.size() % 4096, '\0');
+        QVector<QPointF> forty;
+        for (int i = 0; i < 40; ++i)
+            forty << along(QPointF(i, 0), QPointF(i, 1));
+        QTest::newRow("NULs after EOF, a few KiB") << padded << forty << QString();
+        QTest::newRow("NULs after ENDSEC") << section("ENTITIES", unit) + QByteArray(100, '\0') << unitLine << QString();
+        QTest::newRow("NULs on the line of EOF") << section("ENTITIES", unit) + "0\nEOF" + QByteArray(30, '\0')
+                                                 << unitLine << QString();
+        QTest::newRow("CR CR LF") << QByteArray(small).replace("\n", "\r\r\n") << unitLine << QString();
+        QTest::newRow("blank lines before the first code") << "\n  \r\n" + small << unitLine << QString();
+
+        const QByteArray inches = section("HEADER", pairs({{9, "$INSUNITS"}, {70, "1"}}));
+        QTest::newRow("HEADER after ENTITIES") << section("ENTITIES", unit) + inches + pairs({{0, "EOF"}})
+                                               << along({0, 0}, {25.4, 0}) << QString();
+        QTest::newRow("ENTITIES twice") << section("ENTITIES", unit) + section("ENTITIES", DxfTestFiles::line(0, 1, 0, 2))
+                                        << unitLine + along({0, 1}, {0, 2}) << QString();
+        QTest::newRow("BLOCKS after ENTITIES")
+            << section("ENTITIES", insert("B", 5, 0)) + section("BLOCKS", block("B", 0, 0, unit)) << along({5, 0}, {6, 0})
+            << QString();
+        const QByteArray frozen = section("TABLES", pairs({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "F"}, {70, "1"},
+                                                           {62, "7"}, {0, "ENDTAB"}}));
+        QTest::newRow("TABLES after ENTITIES")
+            << section("ENTITIES", unit + DxfTestFiles::line(0, 1, 0, 2, "F")) + frozen << unitLine << QString();
+        QTest::newRow("a section within unclosed ENTITIES")
+            << pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + unit + section("ENTITIES", DxfTestFiles::line(0, 1, 0, 2))
+            << unitLine + along({0, 1}, {0, 2}) << QString();
+
+        // Turned by a multiple of a turn and a bit: 1.234e300 degrees are 168 degrees exactly,
+        // 1e17 degrees 280 degrees.
+        const auto turned = [&](const QByteArray &degrees) {
+            return drawing(pairs({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {50, degrees}}),
+                           block("B", 0, 0, unit));
+        };
+        const auto end = [&](double degrees) {
+            return along({0, 0}, {std::cos(degrees * pi / 180), std::sin(degrees * pi / 180)});
+        };
+        QTest::newRow("reference turned 1.234e+300 degrees") << turned("1.234e+300") << end(168) << QString();
+        QTest::newRow("reference turned 1e17 degrees") << turned("1e17") << end(280) << QString();
+        // cos 1e22 and sin 1e22, as worked out to the last digit elsewhere; the end lies
+        // past half a turn, the middle of the arc by the half-angle formulas.
+        const double c = 0.5232147853951389;
+        const double sn = -0.8522008497671888;
+        QTest::newRow("ellipse ending 1e22 radians on")
+            << drawing(ellipse(0, 0, 1, 0, 1, 0, 1e22))
+            << QVector<QPointF>{{1, 0}, {-std::sqrt((1 + c) / 2), std::sqrt((1 - c) / 2)}, {c, sn}} << QString();
+        // An arc of nearly a whole turn on a circle of radius 250000, below its chord.
+        QTest::newRow("bulge 1e6") << drawing(polyline({{0, 0, 1e6}, {1, 0}}, 0))
+                                   << QVector<QPointF>{{0, 0}, {0.5, -5e5}, {1, 0}} << QString();
+    }
+    void readsWhatTheFileHolds()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QVector<QPointF>, traced);
+        QFETCH(QString, unread);
+        const QString path = QDir::current().filePath(QStringLiteral("drawing.dxf"));
+        QVERIFY(write(path, content));
+        DxfReader reader(plot);
+        QVERIFY2(reader.load(path, 1), qPrintable(QString::number(int(reader.error()))));
+        QCOMPARE(unreadOf(reader), unread);
+        items = reader.takeItems();
+        QCOMPARE(items.size(), 1);
+        const QVector<QPointF> got = tracedOf(qobject_cast<DrawingItem *>(items[0])->pieces());
+        QCOMPARE(got.size(), traced.size());
+        for (int i = 0; i < got.size(); ++i) {
+            const double tolerance = 1e-9 * std::max({1.0, std::abs(traced[i].x()), std::abs(traced[i].y())});
+            QVERIFY2(near(got[i], traced[i], tolerance),
+                     qPrintable(QStringLiteral("point %1: (%2, %3)").arg(i).arg(got[i].x(), 0, 'g', 17).arg(got[i].y(), 0, 'g', 17)));
+        }
     }
 
     void refusedFilesLeaveNothing_data()
