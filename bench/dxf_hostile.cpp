@@ -1,7 +1,8 @@
 // Hostile DXF drawings against a file of the same size that holds only TEXT annotations:
 // references that ask for a billion copies of nothing, a nan in a long spline copied by a
-// grid, a control point far out, and files of millions of unknown kinds, layer names,
-// empty blocks or lines in a block never used. A load should cost about what the file's
+// grid, a control point far out, files of millions of unknown kinds, layer names, empty
+// blocks, lines or references in blocks used or not, names made to fall on one another in
+// a fixed hash, and a header after the entities. A load should cost about what the file's
 // size costs, whatever the file asks for.
 //
 // Each load runs in a child process of its own: the time is the load's alone, and the
@@ -302,6 +303,132 @@ void writeManyInserts(DxfFile &out)
     out.endSection().end();
 }
 
+// The table of names the reader kept before hashed them with FNV-1a of their capitals,
+// placed by the low bits.
+quint32 oldNameHash(quint32 hash, const std::string &text)
+{
+    for (char c : text) {
+        const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        hash = (hash ^ quint8(upper)) * 16777619u;
+    }
+    return hash;
+}
+
+// count names that agree in the low 20 bits of that hash: at each stage two blocks of four
+// letters and digits that lead there from the same state, one or the other taken at every
+// stage (low bits of the hash depend only on low bits before them).
+std::vector<std::string> collidingNames(int count)
+{
+    constexpr quint32 mask = (1u << 20) - 1;
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr int letters = 36;
+    const auto blockOf = [](int code) {
+        std::string block(4, ' ');
+        for (int k = 3; k >= 0; --k, code /= letters)
+            block[size_t(k)] = alphabet[code % letters];
+        return block;
+    };
+    std::vector<std::pair<std::string, std::string>> stages;
+    quint32 state = 2166136261u;
+    while ((size_t(1) << stages.size()) < size_t(count)) {
+        std::vector<int> seen(mask + 1, -1);
+        bool found = false;
+        for (int code = 0; code < letters * letters * letters * letters && !found; ++code) {
+            const std::string block = blockOf(code);
+            const quint32 h = oldNameHash(state, block) & mask;
+            if (seen[h] >= 0) {
+                stages.push_back({blockOf(seen[h]), block});
+                state = oldNameHash(state, block);
+                found = true;
+            }
+            seen[h] = code;
+        }
+        if (!found)
+            return {};
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        for (size_t k = 0; k < stages.size(); ++k)
+            name += (i >> k) & 1 ? stages[k].second : stages[k].first;
+        names.push_back(name);
+    }
+    return names;
+}
+
+void writeCollidingLayers(DxfFile &out, const std::vector<std::string> &names)
+{
+    out.section("TABLES").pair(0, "TABLE").pair(2, "LAYER");
+    for (const std::string &name : names)
+        out.pair(0, "LAYER").pair(2, name).pair(70, 0LL).pair(62, 7LL);
+    out.pair(0, "ENDTAB").endSection().section("ENTITIES").line().endSection().end();
+}
+
+void writeCollidingBlocks(DxfFile &out, const std::vector<std::string> &names)
+{
+    out.section("BLOCKS");
+    for (const std::string &name : names)
+        out.block(name).endBlock();
+    out.endSection().section("ENTITIES").line().endSection().end();
+}
+
+// References to an empty block, one after another in a block: never inserted, or once.
+void writeInsertsInBlock(DxfFile &out, qint64 bytes, bool inserted)
+{
+    out.section("BLOCKS").block("E").endBlock().block("R");
+    while (out.size() + tailRoom < bytes)
+        out.pair(0, "INSERT").pair(2, "E");
+    out.endBlock().endSection().section("ENTITIES").line();
+    if (inserted)
+        out.insert("R");
+    out.endSection().end();
+}
+
+// Bare LINE records, 50000 to a block, no block inserted.
+void writeBlocksOfBareLines(DxfFile &out, qint64 bytes)
+{
+    out.section("BLOCKS");
+    for (int b = 0; out.size() + tailRoom < bytes; ++b) {
+        out.block(numbered('B', b));
+        for (int i = 0; i < 50000 && out.size() + tailRoom < bytes; ++i)
+            out.pair(0, "LINE");
+        out.endBlock();
+    }
+    out.endSection().section("ENTITIES").line().endSection().end();
+}
+
+// Lines on a frozen layer in a block inserted once.
+void writeFrozenLinesInBlock(DxfFile &out, qint64 bytes)
+{
+    out.section("TABLES").pair(0, "TABLE").pair(2, "LAYER");
+    out.pair(0, "LAYER").pair(2, "F").pair(70, 1LL).pair(62, 7LL).pair(0, "ENDTAB").endSection();
+    out.section("BLOCKS").block("F");
+    while (out.size() + tailRoom < bytes)
+        out.pair(0, "LINE").pair(8, "F");
+    out.endBlock().endSection().section("ENTITIES").line().insert("F").endSection().end();
+}
+
+// Two unknown kinds by turns in a block, never inserted or once.
+void writeAlternatingKinds(DxfFile &out, qint64 bytes, bool inserted)
+{
+    out.section("BLOCKS").block("K");
+    for (int i = 0; out.size() + tailRoom < bytes; ++i)
+        out.pair(0, i % 2 ? "X1" : "X0");
+    out.endBlock().endSection().section("ENTITIES").line();
+    if (inserted)
+        out.insert("K");
+    out.endSection().end();
+}
+
+// TEXT annotations, then a header giving the unit: the entities are read again in inches.
+void writeLateHeader(DxfFile &out, qint64 bytes)
+{
+    out.section("ENTITIES").line();
+    while (out.size() + tailRoom < bytes)
+        out.pair(0, "TEXT").pair(8, "0").pair(10, "1.5").pair(20, "2.5").pair(40, "2.5").pair(1, "ABC");
+    out.endSection().section("HEADER").pair(9, "$INSUNITS").pair(70, 1LL).endSection().end();
+}
+
 struct Case
 {
     // "family[/variant]".
@@ -430,6 +557,22 @@ int main(int argc, char **argv)
         add("layer_names/table", size, [bytes](DxfFile &f) { writeLayerNames(f, bytes, true); });
         add("empty_blocks", size, [bytes](DxfFile &f) { writeEmptyBlocks(f, bytes); });
         add("block_of_lines", size, [bytes](DxfFile &f) { writeBlockOfLines(f, bytes); });
+        add("inserts_in_block/never_inserted", size, [bytes](DxfFile &f) { writeInsertsInBlock(f, bytes, false); });
+        add("inserts_in_block/inserted", size, [bytes](DxfFile &f) { writeInsertsInBlock(f, bytes, true); });
+        add("blocks_of_bare_lines", size, [bytes](DxfFile &f) { writeBlocksOfBareLines(f, bytes); });
+        add("frozen_lines_in_block", size, [bytes](DxfFile &f) { writeFrozenLinesInBlock(f, bytes); });
+        add("alternating_kinds/never_inserted", size, [bytes](DxfFile &f) { writeAlternatingKinds(f, bytes, false); });
+        add("alternating_kinds/inserted", size, [bytes](DxfFile &f) { writeAlternatingKinds(f, bytes, true); });
+        add("late_header", size, [bytes](DxfFile &f) { writeLateHeader(f, bytes); });
+    }
+    {
+        const auto names = std::make_shared<std::vector<std::string>>(collidingNames(100000));
+        if (names->empty()) {
+            std::fprintf(stderr, "no names that fall on one another\n");
+            return 1;
+        }
+        add("colliding_names/layers", {}, [names](DxfFile &f) { writeCollidingLayers(f, *names); });
+        add("colliding_names/blocks", {}, [names](DxfFile &f) { writeCollidingBlocks(f, *names); });
     }
     add("many_inserts_of_block_with_unknowns", {}, [](DxfFile &f) { writeManyInserts(f); });
 

@@ -40,8 +40,7 @@ void Parser::readBlockContents(int index, Measure &m)
     Pair pair;
     while (nextRecord(pair, "ENDBLK")) {
         if (oversized || stopped()) {
-            Common ignored;
-            skipRecord(ignored);
+            skipPairs();
             continue;
         }
         readEntity(pair);

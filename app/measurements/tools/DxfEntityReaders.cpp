@@ -286,8 +286,7 @@ void Parser::readOldPolyline(Common &c, Span type)
         if (pair.code != 0)
             continue;
         if (pair.is("SEQEND")) {
-            Common ignored;
-            skipRecord(ignored);
+            skipPairs();
             break;
         }
         if (!pair.is("VERTEX")) {
@@ -573,7 +572,8 @@ void Parser::readBlockReference(Common &c, Span type)
     }
     // A turn of a thousand turns and more is reduced in degrees, where it is exact, before
     // it is taken to radians.
-    insert.rotation = normalised(insert.rotation, 360);
+    if (insert.rotation < 0 || insert.rotation >= 360)
+        insert.rotation = normalised(insert.rotation, 360);
     // Copies in one place add nothing.
     if (insert.columnSpacing == 0)
         insert.columns = 1;

@@ -3,9 +3,10 @@
 // Names met in a DXF file (layers, blocks), kept by their place in the file and found again
 // by their text without regard to the case of ASCII letters.
 
+#include "DxfChunked.h"
+
 #include <QByteArray>
 
-#include <deque>
 #include <vector>
 
 namespace Dxf {
@@ -44,7 +45,7 @@ private:
     void grow();
 
     const QByteArray &m_data;
-    std::deque<Entry> m_entries;
+    Chunked<Entry> m_entries;
     std::vector<qint32> m_slots;
 };
 

@@ -140,14 +140,14 @@ void Parser::restart()
     m_failedCurves.clear();
     m_refusal = Error::None;
     m_refusalBlock = Span();
-    for (Block &block : m_blocks) {
-        block.state = Block::Unread;
-        block.measure = -1;
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        m_blocks[i].state = Block::Unread;
+        m_blocks[i].measure = -1;
     }
     m_blockStore.clear();
     m_entityStore.clear();
-    m_measures.clear();
-    m_tallies.clear();
+    m_measures.resize(0);
+    m_tallies.resize(0);
     m_run = Run();
 }
 
@@ -175,6 +175,13 @@ void Parser::skipRecord(Common &c)
         common(pair, c);
 }
 
+void Parser::skipPairs()
+{
+    Pair pair;
+    while (m_in.readInRecord(pair)) {
+    }
+}
+
 bool Parser::nextRecord(Pair &pair, const char *end)
 {
     const bool inBlock = std::strcmp(end, "ENDBLK") == 0;
@@ -188,8 +195,7 @@ bool Parser::nextRecord(Pair &pair, const char *end)
         if (pair.code != 0)
             continue;
         if (pair.is(end)) {
-            Common ignored;
-            skipRecord(ignored);
+            skipPairs();
             return false;
         }
         if (pair.is("ENDSEC") || pair.is("EOF") || pair.is("SECTION") || (inBlock && pair.is("BLOCK"))) {
@@ -284,9 +290,8 @@ void Parser::readBlock()
     }
     // Its contents are only checked here, and read when a reference needs them.
     block.contents = m_in.mark();
-    Common ignored;
     while (nextRecord(pair, "ENDBLK"))
-        skipRecord(ignored);
+        skipPairs();
     if (failed())
         return;
     // A later definition of the same name replaces the earlier.
@@ -306,8 +311,7 @@ void Parser::readEntities()
     Pair pair;
     while (nextRecord(pair, "ENDSEC")) {
         if (stopped()) {
-            Common ignored;
-            skipRecord(ignored);
+            skipPairs();
             continue;
         }
         m_run = Run();

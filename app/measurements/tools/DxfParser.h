@@ -7,6 +7,7 @@
 
 #include "CurvePieces.h"
 #include "DrawingItem.h"
+#include "DxfChunked.h"
 #include "DxfGeometry.h"
 #include "DxfNameTable.h"
 #include "DxfPairs.h"
@@ -14,7 +15,6 @@
 
 #include <QVector>
 
-#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -147,11 +147,11 @@ private:
     // Entities kept to be drawn, with their numbers.
     struct Store
     {
-        std::deque<Shape> shapes;
-        std::deque<double> numbers;
-        std::deque<Spline> splines;
-        std::deque<Insert> inserts;
-        std::deque<Run> runs;
+        Chunked<Shape> shapes;
+        Chunked<double> numbers;
+        Chunked<Spline> splines;
+        Chunked<Insert> inserts;
+        Chunked<Run> runs;
 
         struct Size
         {
@@ -212,6 +212,8 @@ private:
     void refuse(Error e, Span block = Span());
     bool common(const Pair &pair, Common &c);
     void skipRecord(Common &c);
+    // The rest of the record, only checked.
+    void skipPairs();
     // The next record of a section, or of a block when end is "ENDBLK": false after the
     // end record, and before another section or the end of the drawing (left unread).
     bool nextRecord(Pair &pair, const char *end);
@@ -286,7 +288,7 @@ private:
     double m_fileLimit = DxfReader::maxMillimetres;
     std::vector<Layer> m_layers;
     NameTable m_layerNames;
-    std::deque<Block> m_blocks;
+    Chunked<Block> m_blocks;
     NameTable m_blockNames;
     // Where each ENTITIES section begins; a file whose header, tables or blocks change after
     // one was read is read again, from them.
@@ -300,8 +302,8 @@ private:
     bool m_inBlock = false;
     // What the entities read since the last shape kept hold beside it.
     Run m_run;
-    std::deque<Measure> m_measures;
-    std::deque<Tally> m_tallies;
+    Chunked<Measure> m_measures;
+    Chunked<Tally> m_tallies;
     // Curves of blocks that could not be drawn: tried once, named at every copy.
     std::unordered_map<quint32, Why> m_failedCurves;
     Tally m_total;
