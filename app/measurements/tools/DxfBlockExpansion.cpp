@@ -242,11 +242,13 @@ void Parser::drawShape(Store &store, quint32 index, Context ctx, const Affine &t
     if (m.elements == 0)
         return;
     const Context inner{true, hiddenIn(s, ctx)};
-    const Affine outer = toDisplay * insert.outer();
-    const Affine placed = Affine::scaling(insert.scale) * Affine::translation(Vec3() - block.base);
+    const Placement &placement = store.placementOf(insert);
+    const Affine outer = toDisplay * objectToWorld(placement.extrusion) * Affine::translation(insert.position)
+                       * Affine::rotation(placement.rotation * radiansPerDegree);
+    const Affine placed = Affine::scaling(placement.scale) * Affine::translation(Vec3() - block.base);
     for (int row = 0; row < insert.rows && !stopped(); ++row) {
         for (int column = 0; column < insert.columns && !stopped(); ++column) {
-            const Affine offset = Affine::translation({column * insert.columnSpacing, row * insert.rowSpacing, 0});
+            const Affine offset = Affine::translation({column * placement.columnSpacing, row * placement.rowSpacing, 0});
             const Affine copy = outer * offset * placed;
             for (quint32 i : m.drawable)
                 drawShape(m_blockStore, i, inner, copy);

@@ -85,7 +85,13 @@ void Parser::keep(Shape s, bool invisible)
     if (invisible || (!byReference && (s.kind == Kind::Insert ? layer.frozen : layer.hidden))) {
         switch (s.kind) {
         case Kind::Spline: m_store->splines.resize(size_t(s.index)); break;
-        case Kind::Insert: m_store->inserts.resize(size_t(s.index)); break;
+        case Kind::Insert: {
+            const int placement = m_store->inserts[size_t(s.index)].placement;
+            if (placement >= 0)
+                m_store->placements.resize(size_t(placement));
+            m_store->inserts.resize(size_t(s.index));
+            break;
+        }
         default: m_store->numbers.resize(size_t(s.index)); break;
         }
         addHidden();
@@ -543,42 +549,45 @@ void Parser::readSplineEntity(Common &c, Span type)
 
 void Parser::readBlockReference(Common &c, Span type)
 {
-    Insert insert;
+    Vec3 position;
+    Placement placement;
+    int columns = 1;
+    int rows = 1;
     Span blockName;
     Pair pair;
     while (m_in.readInRecord(pair)) {
-        if (common(pair, c) || pair.into(10, insert.position) || pair.into(210, insert.extrusion))
+        if (common(pair, c) || pair.into(10, position) || pair.into(210, placement.extrusion))
             continue;
         switch (pair.code) {
         case 2: blockName = m_in.spanOf(pair); break;
-        case 41: insert.scale.x = pair.number(); break;
-        case 42: insert.scale.y = pair.number(); break;
-        case 43: insert.scale.z = pair.number(); break;
-        case 50: insert.rotation = pair.number(); break;
-        case 70: insert.columns = std::clamp(pair.integer(), 1, 32767); break;
-        case 71: insert.rows = std::clamp(pair.integer(), 1, 32767); break;
-        case 44: insert.columnSpacing = pair.number(); break;
-        case 45: insert.rowSpacing = pair.number(); break;
+        case 41: placement.scale.x = pair.number(); break;
+        case 42: placement.scale.y = pair.number(); break;
+        case 43: placement.scale.z = pair.number(); break;
+        case 50: placement.rotation = pair.number(); break;
+        case 70: columns = std::clamp(pair.integer(), 1, 32767); break;
+        case 71: rows = std::clamp(pair.integer(), 1, 32767); break;
+        case 44: placement.columnSpacing = pair.number(); break;
+        case 45: placement.rowSpacing = pair.number(); break;
         default: break;
         }
     }
     const double largestScale = DxfReader::maxMillimetres;
-    if (!usable(insert.position) || !usable(insert.extrusion) || !std::isfinite(insert.rotation)
-        || !usableNumber(insert.columnSpacing) || !usableNumber(insert.rowSpacing)
-        || !(std::abs(insert.scale.x) <= largestScale) || !(std::abs(insert.scale.y) <= largestScale)
-        || !(std::abs(insert.scale.z) <= largestScale)) {
+    if (!usable(position) || !usable(placement.extrusion) || !std::isfinite(placement.rotation)
+        || !usableNumber(placement.columnSpacing) || !usableNumber(placement.rowSpacing)
+        || !(std::abs(placement.scale.x) <= largestScale) || !(std::abs(placement.scale.y) <= largestScale)
+        || !(std::abs(placement.scale.z) <= largestScale)) {
         addUnread(type, Why::BadNumbers, c);
         return;
     }
     // A turn of a thousand turns and more is reduced in degrees, where it is exact, before
     // it is taken to radians.
-    if (insert.rotation < 0 || insert.rotation >= 360)
-        insert.rotation = normalised(insert.rotation, 360);
+    if (placement.rotation < 0 || placement.rotation >= 360)
+        placement.rotation = normalised(placement.rotation, 360);
     // Copies in one place add nothing.
-    if (insert.columnSpacing == 0)
-        insert.columns = 1;
-    if (insert.rowSpacing == 0)
-        insert.rows = 1;
+    if (placement.columnSpacing == 0)
+        columns = 1;
+    if (placement.rowSpacing == 0)
+        rows = 1;
     // A reference on a frozen layer shows nothing of its block; on a layer that is off, its
     // block's contents on layer 0 are hidden with it.
     const bool byReference = c.layer == 0 && m_inBlock;
@@ -586,6 +595,7 @@ void Parser::readBlockReference(Common &c, Span type)
         addHidden();
         return;
     }
+    Insert insert;
     insert.block = blockOf(blockName);
     const auto name = [&](const KindKey &kind) {
         for (Tally &t : m_run.tally)
@@ -604,6 +614,13 @@ void Parser::readBlockReference(Common &c, Span type)
     if (!usable(block.base)) {
         name({type, Why::BadNumbers});
         return;
+    }
+    insert.position = position;
+    insert.columns = qint16(columns);
+    insert.rows = qint16(rows);
+    if (!placement.onlyMoves()) {
+        insert.placement = int(m_store->placements.size());
+        m_store->placements.push_back(placement);
     }
     Shape s = shape(Kind::Insert, c, type);
     s.index = int(m_store->inserts.size());

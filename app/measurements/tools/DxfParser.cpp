@@ -29,6 +29,7 @@ void Parser::Store::takeBack(const Size &to)
     numbers.resize(to.numbers);
     splines.resize(to.splines);
     inserts.resize(to.inserts);
+    placements.resize(to.placements);
     runs.resize(to.runs);
 }
 

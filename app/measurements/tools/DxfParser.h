@@ -118,25 +118,34 @@ private:
         int spans = 0;
     };
     // Block contents p are placed at outer (array offset (scale (p - base))), where outer
-    // puts the block at the position, turned, in the plane of the extrusion.
-    struct Insert
+    // puts the block at the position, turned, in the plane of the extrusion. What does more
+    // than move the block is kept apart, for the references that have it: a block may hold a
+    // hundred thousand references that only move it.
+    struct Placement
     {
-        int block = -1;
-        Vec3 position;
         Vec3 extrusion{0, 0, 1};
         // Degrees, within a turn.
         double rotation = 0;
         Vec3 scale{1, 1, 1};
-        int columns = 1;
-        int rows = 1;
         double columnSpacing = 0;
         double rowSpacing = 0;
 
-        qint64 copies() const { return qint64(columns) * rows; }
-        Affine outer() const
+        bool onlyMoves() const
         {
-            return objectToWorld(extrusion) * Affine::translation(position) * Affine::rotation(rotation * radiansPerDegree);
+            return extrusion.x == 0 && extrusion.y == 0 && extrusion.z == 1 && rotation == 0 && scale.x == 1
+                && scale.y == 1 && scale.z == 1 && columnSpacing == 0 && rowSpacing == 0;
         }
+    };
+    struct Insert
+    {
+        int block = -1;
+        qint16 columns = 1;
+        qint16 rows = 1;
+        // In the store's placements, or -1.
+        int placement = -1;
+        Vec3 position;
+
+        qint64 copies() const { return qint64(columns) * rows; }
     };
     // What a stretch of a block holds that is never drawn, as a reference shown counts it
     // and as one on a layer that is off does (its contents on layer 0 then hidden too).
@@ -151,15 +160,24 @@ private:
         Chunked<double> numbers;
         Chunked<Spline> splines;
         Chunked<Insert> inserts;
+        Chunked<Placement> placements;
         Chunked<Run> runs;
 
         struct Size
         {
-            size_t shapes, numbers, splines, inserts, runs;
+            size_t shapes, numbers, splines, inserts, placements, runs;
         };
-        Size size() const { return {shapes.size(), numbers.size(), splines.size(), inserts.size(), runs.size()}; }
+        Size size() const
+        {
+            return {shapes.size(), numbers.size(), splines.size(), inserts.size(), placements.size(), runs.size()};
+        }
         void takeBack(const Size &to);
-        void clear() { takeBack({0, 0, 0, 0, 0}); }
+        void clear() { takeBack({0, 0, 0, 0, 0, 0}); }
+        const Placement &placementOf(const Insert &insert) const
+        {
+            static const Placement onlyMoved;
+            return insert.placement < 0 ? onlyMoved : placements[size_t(insert.placement)];
+        }
         Vec3 pointAt(size_t at) const { return {numbers[at], numbers[at + 1], numbers[at + 2]}; }
     };
     // A block as the file defines it; its contents are read from their place in the file
