@@ -150,7 +150,8 @@ void TestLogger::discardedLogLeavesTheFolderAsItWas()
         log.discard();
         log.log(INFO, "after");
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("logs"))));
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
         log.discard();
     }
     // A logs folder of the user's: it stays, with what it held, and only this run's file goes.

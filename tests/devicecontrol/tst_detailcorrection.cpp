@@ -93,7 +93,8 @@ private slots:
         // Every byte the device takes from the link is counted: what the instrument wrote
         // has been handled once the device has taken all of it and what that posted has run.
         int taken = 0;
-        connect(&device, &Device::rowDataFromDevice, this, [&taken](const QString &bytes) { taken += bytes.size(); });
+        connect(&device, &Device::rowDataFromDevice, this,
+                [&taken](const QString &bytes) { taken += bytes.size(); });
         auto allTaken = [&] {
             const bool done = runUntil([&] { return taken == sim.writtenBytes().size(); }, 20000);
             QCoreApplication::sendPostedEvents();

@@ -196,7 +196,10 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
             // The dialog stays open until "CP" has reached the instrument and its reply is
             // shown; the time is only a guard against a hang.
             commandReached = QTest::qWaitFor(
-                [&] { return road.sim.commandTexts().contains("CP") && !replyAfterEcho(view->toPlainText()).isEmpty(); },
+                [&] {
+                    return road.sim.commandTexts().contains("CP")
+                        && !replyAfterEcho(view->toPlainText()).isEmpty();
+                },
                 60000);
             terminalText = view->toPlainText();
             terminal->reject();
