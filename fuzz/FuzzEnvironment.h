@@ -32,7 +32,8 @@ inline QString scratchPath(const QString &name)
 // Once per process, before the first input (LLVMFuzzerInitialize in FuzzEnvironment.cpp,
 // linked into every target, calls it; so does the corpus replay). A fuzz run leaves nothing
 // in the folder it runs in but what it finds, and prints nothing but the fuzzer's report:
-// - the parsers store instrument calibration in settings.ini: kept in a throw-away home;
+// - the parsers store instrument calibration in settings.ini: kept in a throw-away home
+//   (which serves as Qt's runtime folder too, where none is set);
 // - the program's log, which every library writes to logs/ under the working directory, is
 //   removed with its folder (the logger opened it before main) and written no more;
 // - Qt's messages (the parsers' protocol traces, the zip reader's warnings) are dropped, or
@@ -44,8 +45,12 @@ inline void init()
         return;
     done = true;
     logger.discard();
-    if (scratch().isValid())
+    if (scratch().isValid()) {
         qputenv("HOME", scratch().path().toUtf8());
+        // Without one, Qt's GUI targets make a runtime folder in the temporary folder.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            qputenv("XDG_RUNTIME_DIR", scratch().path().toUtf8());
+    }
     QStandardPaths::setTestModeEnabled(true);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
