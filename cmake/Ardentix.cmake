@@ -147,9 +147,12 @@ endfunction()
 # ardentix_fuzzer(<name> SOURCES <files> LIBS <deps> CORPUS <dir>)
 # A libFuzzer target. The normal build links it to a replay main that runs the
 # seed corpus once as an ordinary test; with ARDENTIX_LIBFUZZER (clang) it links
-# -fsanitize=fuzzer instead.
+# -fsanitize=fuzzer instead. Every target takes the shared fuzz environment
+# (fuzz/FuzzEnvironment.cpp), set up before the first input.
 function(ardentix_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/fuzz/FuzzEnvironment.cpp)
+  list(APPEND ARG_LIBS ardentix_core)
   if(ARDENTIX_LIBFUZZER)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)

@@ -7,7 +7,6 @@
 #include "Types.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 namespace FileReaderFuzzing {
@@ -29,17 +28,16 @@ public:
 // the readers need an application object.
 inline void init(const char *name)
 {
-    FuzzEnvironment::init();
     static int argc = 1;
     static char *argv[] = {const_cast<char *>(name), nullptr};
     static QCoreApplication app(argc, argv);
 }
 
-// The input as a file of that name in the working directory; an empty path when it
+// The input as a file of that name in the run's throw-away folder; an empty path when it
 // cannot be written.
 inline QString writeInput(const QString &name, const QByteArray &content)
 {
-    const QString path = QDir::current().filePath(name);
+    const QString path = FuzzEnvironment::scratchPath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         return QString();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Logger.h"
+
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,17 +15,42 @@
 
 namespace FuzzEnvironment {
 
-// The parsers store instrument calibration in settings.ini: keep it in a throw-away home.
-// Their protocol traces are dropped, or printing would be all the fuzzer does.
+// One throw-away folder for the whole run: the home of the settings and the files the
+// targets write. Removed at a normal end; a crash may leave it in the temporary folder.
+inline QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A file of that name in the throw-away folder.
+inline QString scratchPath(const QString &name)
+{
+    return scratch().filePath(name);
+}
+
+// Once per process, before the first input (LLVMFuzzerInitialize in FuzzEnvironment.cpp,
+// linked into every target, calls it; so does the corpus replay). A fuzz run leaves nothing
+// in the folder it runs in but what it finds, and prints nothing but the fuzzer's report:
+// - the parsers store instrument calibration in settings.ini: kept in a throw-away home
+//   (which serves as Qt's runtime folder too, where none is set);
+// - the program's log, which every library writes to logs/ under the working directory, is
+//   removed with its folder (the logger opened it before main) and written no more;
+// - Qt's messages (the parsers' protocol traces, the zip reader's warnings) are dropped, or
+//   printing would be all the fuzzer does.
 inline void init()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    static QTemporaryDir home;
-    if (home.isValid())
-        qputenv("HOME", home.path().toUtf8());
+    logger.discard();
+    if (scratch().isValid()) {
+        qputenv("HOME", scratch().path().toUtf8());
+        // Without one, Qt's GUI targets make a runtime folder in the temporary folder.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            qputenv("XDG_RUNTIME_DIR", scratch().path().toUtf8());
+    }
     QStandardPaths::setTestModeEnabled(true);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }

@@ -6,7 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzEnvironment::init();
     if (size < 2)
         return 0;
     Settings::instance().measurement_mode = data[0] % 4;

@@ -8,7 +8,6 @@
 #include "Plot.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -21,7 +20,6 @@ namespace {
 Plot *fuzzPlot()
 {
     static Plot *plot = [] {
-        FuzzEnvironment::init();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -59,7 +57,7 @@ void requireFinite(QCPAbstractItem *item)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Plot *plot = fuzzPlot();
-    const QString path = QDir::current().filePath(QStringLiteral("fuzz_input.dxf"));
+    const QString path = FuzzEnvironment::scratchPath(QStringLiteral("fuzz_input.dxf"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

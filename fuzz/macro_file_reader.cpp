@@ -29,7 +29,6 @@ bool sameSteps(const QList<MacroStep> &a, const QList<MacroStep> &b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzEnvironment::init();
     static const bool folderReady = QDir().mkpath(macrosFolderPath());
     require(folderReady);
     const QByteArray content(reinterpret_cast<const char *>(data), int(size));

@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzEnvironment::init();
     if (size < 2)
         return 0;
     ProfileParser parser;

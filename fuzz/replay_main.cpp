@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 static int runFile(const std::filesystem::path &path)
@@ -23,6 +24,8 @@ static int runFile(const std::filesystem::path &path)
 
 int main(int argc, char **argv)
 {
+    // As libFuzzer does, before the first input.
+    LLVMFuzzerInitialize(&argc, &argv);
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);

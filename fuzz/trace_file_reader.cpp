@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read)
         return 0;
 
-    const QString again = QDir::current().filePath(QStringLiteral("fuzz_again.txt"));
+    const QString again = FuzzEnvironment::scratchPath(QStringLiteral("fuzz_again.txt"));
     require(TraceSaver().save(LOCAL_FORMAT, again, trace.get()));
     QFile written(again);
     require(written.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 #include "Logger.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -26,6 +27,7 @@ Logger logger;
 Logger::Logger()
 {
     m_fileName = formatNow("logs/%Y_%m_%d_%H_%M_%S.txt");
+    m_madeFolder = !QFileInfo::exists(QStringLiteral("logs"));
     QDir().mkpath(QStringLiteral("logs"));
     rotate();
 
@@ -41,6 +43,18 @@ Logger::~Logger()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_file.close();
+}
+
+void Logger::discard()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_file.is_open()) {
+        m_file.close();
+        QFile::remove(QString::fromStdString(m_fileName));
+    }
+    if (m_madeFolder)
+        QDir().rmdir(QStringLiteral("logs")); // only when empty
+    m_madeFolder = false;
 }
 
 // Only the program's own log files directly inside logs/ are candidates: a user's

@@ -31,12 +31,18 @@ public:
     // Path of this run's file, relative to the working directory at start.
     const std::string &fileName() const { return m_fileName; }
 
+    // Closes this run's file and removes it, and the logs folder too when this run made it
+    // and nothing else is in it; later lines go nowhere. For runs that must leave nothing
+    // in their working directory (the fuzz targets): the program never calls it.
+    void discard();
+
 private:
     static void rotate();
 
     std::mutex m_mutex;
     std::ofstream m_file;
     std::string m_fileName;
+    bool m_madeFolder = false;
 };
 
 extern Logger logger;

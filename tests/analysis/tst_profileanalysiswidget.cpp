@@ -135,8 +135,11 @@ struct Profilometer
     // "CC" of it after the start would stop the new recording on the instrument).
     void record(ProfileAnalysisWidget &window)
     {
-        if (!runUntil([&] { return !device->isStopping(); }, 10000))
-            qWarning() << "the last stop sequence is not over:" << sim.commandTexts();
+        // A guard against a hang only: a start before that would be another test.
+        if (!runUntil([&] { return !device->isStopping(); }, 60000)) {
+            const QByteArray sent = sim.commandTexts().join(' ');
+            QTest::qFail(("the last stop sequence is not over: " + sent).constData(), __FILE__, __LINE__);
+        }
         device->startTrace();
         window.onNewTrace(new DeviceDataProvider(device.get()), PROFILE);
     }

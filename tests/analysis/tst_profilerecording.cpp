@@ -68,8 +68,11 @@ struct Instrument
     // sent whole first: a "CC" of it that came after the start would stop the new trace.
     DataProvider *record(ProfileAnalysisWidget &window, E_ANALYSIS_TYPE type)
     {
-        if (!runUntil([&] { return stopSequenceOver(); }, 10000))
-            qWarning() << "the last stop sequence is not over:" << sim.commandTexts();
+        // A guard against a hang only: a start before that would be another test.
+        if (!runUntil([&] { return stopSequenceOver(); }, 60000)) {
+            const QByteArray sent = sim.commandTexts().join(' ');
+            QTest::qFail(("the last stop sequence is not over: " + sent).constData(), __FILE__, __LINE__);
+        }
         device->startTrace();
         auto *provider = new DeviceDataProvider(device.get());
         window.onNewTrace(provider, type);

@@ -45,6 +45,7 @@ private slots:
     void keepsNewestLogsOnRotation_data();
     void keepsNewestLogsOnRotation();
     void rotationLeavesForeignFilesAlone();
+    void discardedLogLeavesTheFolderAsItWas();
     void logsFromSeveralThreadsWithoutMixingLines();
     void scopedTimerReportsElapsedMilliseconds();
 };
@@ -135,6 +136,45 @@ void TestLogger::rotationLeavesForeignFilesAlone()
     QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("logs/0000.txt"))));
     QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("logs/archive/2000_01_01_00_00_00.txt"))));
     QCOMPARE(logFiles(tmp.path()).size(), 152 + 1 + 2);
+}
+
+void TestLogger::discardedLogLeavesTheFolderAsItWas()
+{
+    // No logs folder before: none after, and later lines go nowhere.
+    {
+        QTemporaryDir tmp;
+        WorkingDirectory wd(tmp.path());
+        Logger log;
+        log.log(INFO, "before");
+        QVERIFY(QFile::exists(QString::fromStdString(log.fileName())));
+        log.discard();
+        log.log(INFO, "after");
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("logs"))));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        log.discard();
+    }
+    // A logs folder of the user's: it stays, with what it held, and only this run's file goes.
+    {
+        QTemporaryDir tmp;
+        WorkingDirectory wd(tmp.path());
+        QVERIFY(TestEnvironment::writeFile(tmp.filePath(logName(0)), "old\n"));
+        Logger log;
+        QCOMPARE(logFiles(tmp.path()).size(), 2);
+        log.discard();
+        QCOMPARE(logFiles(tmp.path()), QStringList{QFileInfo(logName(0)).fileName()});
+        QCOMPARE(TestEnvironment::readFile(tmp.filePath(logName(0))), QByteArray("old\n"));
+    }
+    // An empty logs folder made before the run stays too.
+    {
+        QTemporaryDir tmp;
+        WorkingDirectory wd(tmp.path());
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("logs")));
+        Logger log;
+        log.discard();
+        QVERIFY(QFileInfo(tmp.filePath(QStringLiteral("logs"))).isDir());
+        QCOMPARE(logFiles(tmp.path()), QStringList());
+    }
 }
 
 void TestLogger::logsFromSeveralThreadsWithoutMixingLines()

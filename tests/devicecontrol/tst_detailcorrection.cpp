@@ -90,6 +90,16 @@ private slots:
         sim.setIdleSample(PanelBench::idleSample());
         QVERIFY(sim.open());
         Device device(sim.portLister());
+        // Every byte the device takes from the link is counted: what the instrument wrote
+        // has been handled once the device has taken all of it and what that posted has run.
+        int taken = 0;
+        connect(&device, &Device::rowDataFromDevice, this,
+                [&taken](const QString &bytes) { taken += bytes.size(); });
+        auto allTaken = [&] {
+            const bool done = runUntil([&] { return taken == sim.writtenBytes().size(); }, 20000);
+            QCoreApplication::sendPostedEvents();
+            return done;
+        };
         QSignalSpy identified(&device, &Device::newDeviceType);
         device.openDevice();
         QVERIFY(identified.wait(5000));
@@ -99,8 +109,9 @@ private slots:
                 return parser && parser->state() == 2;
             },
             5000));
+        // The idle reports end, and those on their way are taken before the wizard starts.
         sim.setIdleInterval(0);
-        QTest::qWait(50);
+        QVERIFY(allTaken());
         auto countCV = [&] { return sim.commandTexts().count("CV"); };
         DeviceSignalMediator mediator(nullptr);
         mediator.setDevice(&device);
@@ -120,7 +131,7 @@ private slots:
                 InstrumentMessages::ContourSample follower = s;
                 follower.word3 = 3000000;
                 sim.write(InstrumentMessages::dataPacket(s) + InstrumentMessages::dataPacket(follower));
-                QTest::qWait(40);
+                QVERIFY(allTaken());
             };
             // One search: stages 1 to 100 (a repeated status is not reported again), a
             // sample during the search and the one on the end report are not taken.
@@ -157,7 +168,8 @@ private slots:
             ran = true;
             dialog->close();
         });
-        QTimer::singleShot(10000, [] {
+        // Only against a hang: on a busy machine the answers above take their time.
+        QTimer::singleShot(120000, [] {
             if (QWidget *w = QApplication::activeModalWidget())
                 w->close();
         });

@@ -14,15 +14,23 @@ struct TerminalBench
 {
     PanelBench bench{PanelBench::Contour};
     std::unique_ptr<TermiteDialog> dialog;
+    // Every byte the device has taken from the link.
+    int taken = 0;
 
     bool start()
     {
+        bench.onPanelBuilt = [this] {
+            QObject::connect(&bench.panel->device, &Device::rowDataFromDevice, &bench,
+                             [this](const QString &bytes) { taken += bytes.size(); });
+        };
         if (!bench.start())
             return false;
         // The settings dialog that opens the terminal switches the keyboard control off.
         bench.receiver->blockSignals(true);
+        // The idle reports end; those on their way are taken before the terminal opens.
         bench.sim.setIdleInterval(0);
-        QTest::qWait(50);
+        if (!allTaken())
+            return false;
         bench.sim.clearReceived();
         dialog.reset(new TermiteDialog(&bench.window, &bench.panel->device));
         dialog->show();
@@ -32,6 +40,8 @@ struct TerminalBench
     QTextEdit *input() const { return dialog->findChild<QTextEdit *>("enterTextEdit"); }
     QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(name); }
     QStringList lines() const { return view()->toPlainText().split(QLatin1Char('\n')); }
+    // True once the device has taken everything the instrument wrote; the time is a guard.
+    bool allTaken() { return runUntil([this] { return taken == bench.sim.writtenBytes().size(); }, 20000); }
     void type(const QString &text) { QTest::keyClicks(input(), text); }
 };
 
@@ -92,7 +102,7 @@ private slots:
         QVERIFY(t.button("startPushButton")->isEnabled());
         QVERIFY(!t.button("stopPushButton")->isEnabled());
         t.bench.sim.write("LOST\r\n");
-        QTest::qWait(250);
+        QVERIFY(t.allTaken());
         QTest::mouseClick(t.button("startPushButton"), Qt::LeftButton);
         QVERIFY(!t.button("startPushButton")->isEnabled());
         t.bench.sim.write("SEEN\r\n");

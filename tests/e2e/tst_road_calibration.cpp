@@ -61,8 +61,8 @@ void showPageOf(QDialog *settings, QWidget *widget)
     for (QAbstractButton *header : toolBox->findChildren<QAbstractButton *>())
         if (header->text() == title && header->parentWidget() == toolBox)
             QTest::mouseClick(header, Qt::LeftButton);
-    if (!QTest::qWaitFor([widget] { return widget->isVisible(); }, 2000))
-        qWarning() << "not shown:" << widget->objectName();
+    QVERIFY2(QTest::qWaitFor([widget] { return widget->isVisible(); }, 10000),
+             qPrintable("not shown: " + widget->objectName()));
 }
 
 void click(QDialog *settings, const char *name)
@@ -95,6 +95,19 @@ double typeTipRadiusAndSave(QDialog *calibration)
     QTest::keyClick(radius, Qt::Key_Tab);
     QTest::mouseClick(child<QPushButton>(calibration, "savePushButton"), Qt::LeftButton);
     return shown;
+}
+
+// What the terminal shows after the echo of "CP" up to the instrument's reply "OK" (the
+// line breaks the terminal adds to long lines taken out); empty while it shows no reply.
+QString replyAfterEcho(const QString &shown)
+{
+    const QStringList lines = shown.split('\n');
+    const int echo = lines.indexOf(QStringLiteral("CP"));
+    if (echo < 0)
+        return QString();
+    const QString after = lines.mid(echo + 1).join(QString());
+    const int reply = after.indexOf(QStringLiteral("OK"));
+    return reply < 0 ? QString() : after.left(reply + 2);
 }
 
 void recordProfile(Road &road)
@@ -148,6 +161,7 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
 
     double shownRadius = 0;
     QString terminalText;
+    bool commandReached = false;
     road.sim.clearReceived();
     Sequence answers({
         [&](QDialog *settings) {
@@ -179,9 +193,14 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
             input->setFocus();
             QTest::keyClicks(input, QStringLiteral("CP"));
             QTest::keyClick(input, Qt::Key_Return);
-            // The echo, then the instrument's reply on the lines after it.
-            if (!QTest::qWaitFor([view] { return view->toPlainText().split('\n').size() > 2; }, 3000))
-                qWarning() << "no reply shown";
+            // The dialog stays open until "CP" has reached the instrument and its reply is
+            // shown; the time is only a guard against a hang.
+            commandReached = QTest::qWaitFor(
+                [&] {
+                    return road.sim.commandTexts().contains("CP")
+                        && !replyAfterEcho(view->toPlainText()).isEmpty();
+                },
+                60000);
             terminalText = view->toPlainText();
             terminal->reject();
         },
@@ -202,10 +221,12 @@ void TestRoadCalibration::calibrationAndTerminalReachTracesAndInstrument()
     // The reference Ra went to the instrument, and so did the typed command.
     QCOMPARE(stored.calibration_Ra_value, 2.5);
     QVERIFY(road.sim.waitForCommand("Ka02500"));
+    QVERIFY2(commandReached, qPrintable(terminalText));
     QVERIFY(road.sim.commandTexts().contains("CP"));
-    const QStringList lines = terminalText.split('\n');
-    QCOMPARE(lines.first(), QStringLiteral("CP"));
-    QVERIFY2(lines.size() > 2, qPrintable(terminalText));
+    // The echo on a line of its own (the instrument's idle reports may be shown before it),
+    // the reply on the lines after it.
+    QVERIFY2(terminalText.split('\n').contains(QStringLiteral("CP")), qPrintable(terminalText));
+    QVERIFY2(replyAfterEcho(terminalText).contains("OK"), qPrintable(terminalText));
 }
 
 void TestRoadCalibration::sensorTestGradesRecordingsAndReportsBySensorNumber()

@@ -205,24 +205,41 @@ void TestMainWindowCommands::menuBarIsOffWhileReadingButReportsStillStart()
     writeProfileFile<ProfileTrace>(path, 200000, PROFILE);
     showWindow();
 
-    QList<bool> menuBarDuringReading;
+    // The menu bar is looked at as the reading starts, as Ctrl+P is pressed during it and
+    // once the report's message box has been answered. The reading goes on meanwhile and may
+    // have ended by that last look: then the bar is on again.
+    QList<bool> menuBar;
+    bool readingWhenAsked = false;
+    bool endedByLastLook = false;
     int reportsDuringReading = -1;
     ProfileAnalysisWidget *profile = window->profileAnalysisWidget();
-    connect(profile, &ProfileAnalysisWidget::lockButtons, this, [&] {
-        menuBarDuringReading << window->menuBar()->isEnabled();
-        // Ctrl+P while the file is read still starts a report (of the finished traces:
-        // none yet, so the report is refused).
-        QApplication::setActiveWindow(window.get());
-        const int before = logText().count("Saving report");
-        QPointer<QTimer> refusal = onModal<QMessageBox>([](QMessageBox *box) { box->accept(); });
-        QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
-        delete refusal;
-        reportsDuringReading = logText().count("Saving report") - before;
-        menuBarDuringReading << window->menuBar()->isEnabled();
+    int unlocks = 0;
+    const QMetaObject::Connection counting =
+        connect(profile, &ProfileAnalysisWidget::unlockButtons, this, [&] { ++unlocks; });
+    const QMetaObject::Connection asking = connect(profile, &ProfileAnalysisWidget::lockButtons, this, [&] {
+        menuBar << window->menuBar()->isEnabled();
+        // Ctrl+P as a user presses it, once the start has been handled. The reading's end is
+        // announced after its start and finished on a worker after that, so it is still on.
+        QMetaObject::invokeMethod(this, [&] {
+            readingWhenAsked = profile->reading && unlocks == 0;
+            menuBar << window->menuBar()->isEnabled();
+            QApplication::setActiveWindow(window.get());
+            const int before = logText().count("Saving report");
+            // Refused, with a message box: the only trace is the one being read.
+            QPointer<QTimer> refusal = onModal<QMessageBox>([](QMessageBox *box) { box->accept(); });
+            QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+            delete refusal;
+            reportsDuringReading = logText().count("Saving report") - before;
+            endedByLastLook = unlocks > 0;
+            menuBar << window->menuBar()->isEnabled();
+        }, Qt::QueuedConnection);
     });
     openThroughMenu(path);
-    QCOMPARE(menuBarDuringReading, (QList<bool>{false, false}));
+    disconnect(asking);
+    disconnect(counting);
+    QVERIFY(readingWhenAsked);
     QCOMPARE(reportsDuringReading, 1);
+    QCOMPARE(menuBar, (QList<bool>{false, false, endedByLastLook}));
     QVERIFY(window->menuBar()->isEnabled());
 }
 
