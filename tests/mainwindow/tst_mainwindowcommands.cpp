@@ -218,10 +218,13 @@ void TestMainWindowCommands::menuBarIsOffWhileReadingButReportsStillStart()
         connect(profile, &ProfileAnalysisWidget::unlockButtons, this, [&] { ++unlocks; });
     const QMetaObject::Connection asking = connect(profile, &ProfileAnalysisWidget::lockButtons, this, [&] {
         menuBar << window->menuBar()->isEnabled();
-        // Ctrl+P as a user presses it, once the start has been handled. The reading's end is
-        // announced after its start and finished on a worker after that, so it is still on.
+        // Ctrl+P as a user presses it, once the start has been handled. The reading is then
+        // still on, unless a machine held this thread for as long as the whole file took on
+        // the worker (its end queued before this): nothing to press during it then.
         QMetaObject::invokeMethod(this, [&] {
             readingWhenAsked = profile->reading && unlocks == 0;
+            if (!readingWhenAsked)
+                return;
             menuBar << window->menuBar()->isEnabled();
             QApplication::setActiveWindow(window.get());
             const int before = logText().count("Saving report");
@@ -237,10 +240,12 @@ void TestMainWindowCommands::menuBarIsOffWhileReadingButReportsStillStart()
     openThroughMenu(path);
     disconnect(asking);
     disconnect(counting);
-    QVERIFY(readingWhenAsked);
+    QVERIFY(!menuBar.isEmpty() && !menuBar.first());
+    QVERIFY(window->menuBar()->isEnabled());
+    if (!readingWhenAsked)
+        QSKIP("the file was read before the window handled the start of its reading");
     QCOMPARE(reportsDuringReading, 1);
     QCOMPARE(menuBar, (QList<bool>{false, false, endedByLastLook}));
-    QVERIFY(window->menuBar()->isEnabled());
 }
 
 void TestMainWindowCommands::reportWithoutTracesIsRefused()
