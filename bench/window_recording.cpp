@@ -14,7 +14,8 @@
 // serving a 1 ms timer while recording; target under 50 ms), main_replots (replots of the
 // profile plot), max_delay_ms (while the trace is drawn live, the longest time from a
 // packet's arrival at the port to the replot that first draws its point; target under
-// 100 ms; the last few points, short of a batch, are drawn with the finished trace).
+// 100 ms; the last few points, short of a batch, are drawn with the finished trace),
+// max_delay_at_s (when the packet of that delay was sent, in s into the recording).
 //
 // 60 s by default; WINDOW_RECORDING_SECONDS sets another length (a short run for CI).
 // It writes settings and logs under a temporary home and the working directory: run it from
@@ -61,6 +62,11 @@ public:
         QObject::connect(plot, &QCustomPlot::afterReplot, &m_context, [this] { onReplot(); });
     }
     double longestMs() const { return m_longestNs / 1e6; }
+    // When the packet of the longest delay was sent, in s after the first.
+    double longestAtS() const
+    {
+        return m_longestNs > 0 ? (m_streamer.sentAtNs(m_longestAt) - m_streamer.sentAtNs(0)) / 1e9 : 0;
+    }
 
 private:
     void onReplot()
@@ -73,8 +79,10 @@ private:
         if (drawn <= m_drawn)
             return;
         const qint64 now = steadyNs();
-        if (m_drawn < m_streamer.sent)
-            m_longestNs = std::max(m_longestNs, now - m_streamer.sentAtNs(m_drawn));
+        if (m_drawn < m_streamer.sent && now - m_streamer.sentAtNs(m_drawn) > m_longestNs) {
+            m_longestNs = now - m_streamer.sentAtNs(m_drawn);
+            m_longestAt = m_drawn;
+        }
         m_drawn = drawn;
     }
 
@@ -83,6 +91,7 @@ private:
     QObject m_context;
     qint64 m_drawn = 0;
     qint64 m_longestNs = 0;
+    qint64 m_longestAt = 0;
 };
 
 void WindowRecording(benchmark::State &state, LevelCourse level)
@@ -143,6 +152,7 @@ void WindowRecording(benchmark::State &state, LevelCourse level)
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
         state.counters["main_replots"] = double(replots);
         state.counters["max_delay_ms"] = delay.longestMs();
+        state.counters["max_delay_at_s"] = delay.longestAtS();
         if (trace)
             QFile::remove(trace->filePath());
     }
