@@ -2,7 +2,7 @@
 
 // Shared by the recording benchmarks: the simulated contour instrument on a thread of its
 // own, streaming a recording at the full line rate (460800 baud, 14-byte packets, 3291 a
-// second) once "CS" arrives, and a probe of the longest time the GUI thread's event loop
+// second; the probe level wavering or rising all along) once "CS" arrives, and a probe of the longest time the GUI thread's event loop
 // goes without serving a 1 ms timer.
 
 #include "Device.h"
@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <vector>
 
 namespace LineRateRecording {
 
@@ -33,24 +35,27 @@ inline qint64 packetsIn(int seconds)
     return qint64(seconds * lineBytesPerSecond / packetBytes);
 }
 
-inline InstrumentMessages::ContourSample sample(qint64 i)
+using LevelCourse = SimulatedInstrument::LevelCourse;
+
+// A steady clock that every thread reads alike, in ns.
+inline qint64 steadyNs()
 {
-    InstrumentMessages::ContourSample s;
-    s.word1 = 150000 + quint32(i % 1000);
-    s.word2 = 400000 + quint32((i * 7) % 5000);
-    s.word3 = quint32(i % 2000000);
-    return s;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Lives in the instrument's thread: streams the recording at the line rate once "CS"
-// arrives, then ends it with the instrument's stop report.
+// arrives, then ends it with the instrument's stop report. It notes when each packet went
+// to the port (steadyNs), for any thread to read below sent.
 class Streamer : public QObject
 {
 public:
-    Streamer(SimulatedInstrument *sim, qint64 packets)
+    Streamer(SimulatedInstrument *sim, qint64 packets, LevelCourse level)
         : m_sim(sim)
         , m_packets(packets)
+        , m_level(level)
         , m_tick(new QTimer(this))
+        , m_sentAt(size_t(packets + 1), 0)
     {
         m_tick->setTimerType(Qt::PreciseTimer);
         m_tick->setInterval(1);
@@ -66,7 +71,12 @@ public:
     std::atomic<qint64> sent{0};
     std::atomic<bool> done{false};
 
+    // When packet index (below sent, or the stop report at packets once done) went out.
+    qint64 sentAtNs(qint64 index) const { return m_sentAt[size_t(index)]; }
+
 private:
+    InstrumentMessages::ContourSample sample(qint64 i) const { return SimulatedInstrument::streamedSample(i, m_level); }
+
     void tick()
     {
         const qint64 due =
@@ -74,8 +84,11 @@ private:
         QByteArray chunk;
         for (qint64 i = sent; i < due; ++i)
             chunk += InstrumentMessages::dataPacket(sample(i));
-        sent = due;
         m_sim->write(chunk);
+        const qint64 now = steadyNs();
+        for (qint64 i = sent; i < due; ++i)
+            m_sentAt[size_t(i)] = now;
+        sent = due;
         if (due < m_packets)
             return;
         m_tick->stop();
@@ -86,13 +99,16 @@ private:
         InstrumentMessages::ContourSample idle = sample(0);
         idle.word3 = 3000000;
         m_sim->write(InstrumentMessages::dataPacket(end) + InstrumentMessages::dataPacket(idle));
+        m_sentAt[size_t(due)] = steadyNs();
         done = true;
     }
 
     SimulatedInstrument *m_sim;
     qint64 m_packets;
+    LevelCourse m_level;
     QTimer *m_tick;
     QElapsedTimer m_clock;
+    std::vector<qint64> m_sentAt;
 };
 
 // The simulated contour instrument and its streamer, made, used and deleted on a thread of
@@ -100,14 +116,14 @@ private:
 class InstrumentThread
 {
 public:
-    explicit InstrumentThread(qint64 packets)
+    explicit InstrumentThread(qint64 packets, LevelCourse level = LevelCourse::Wavering)
     {
         m_thread.start();
         m_anchor.moveToThread(&m_thread);
         QMetaObject::invokeMethod(&m_anchor, [&] {
             m_sim = new SimulatedInstrument(SimulatedInstrument::ContourInstrument);
             m_sim->open();
-            m_streamer = new Streamer(m_sim, packets);
+            m_streamer = new Streamer(m_sim, packets, level);
         }, Qt::BlockingQueuedConnection);
     }
     ~InstrumentThread()

@@ -4,10 +4,18 @@
 // profile plot while the instrument streams from a thread of its own (460800 baud, 14-byte
 // packets), until the window has read, saved and listed the recording.
 //
+// Two cases: WindowRecording, the probe level wavering (it climbs past every level shown
+// so far for the first 715 packets only), and WindowRecordingRisingLevel, the level
+// climbing for the whole recording, so that the panel's level bar has a new maximum with
+// every packet.
+//
 // Counters: packets_sent, points_received (the trace's raw points), points_lost (target 0),
 // points_drawn, longest_block_ms (the longest time the GUI thread's event loop went without
 // serving a 1 ms timer while recording; target under 50 ms), main_replots (replots of the
-// profile plot).
+// profile plot), max_delay_ms (while the trace is drawn live, the longest time from a
+// packet's arrival at the port to the replot that first draws its point; target under
+// 100 ms; the last few points, short of a batch, are drawn with the finished trace),
+// max_delay_at_s (when the packet of that delay was sent, in s into the recording).
 //
 // 60 s by default; WINDOW_RECORDING_SECONDS sets another length (a short run for CI).
 // It writes settings and logs under a temporary home and the working directory: run it from
@@ -33,19 +41,66 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
 using namespace LineRateRecording;
 
-void WindowRecording(benchmark::State &state)
+// The longest time from a packet's arrival to the replot of the profile plot that first
+// draws its point, while the window draws the trace live: the trace's points are the
+// packets in their order, so the points a replot adds begin with the earliest sent of them.
+class DrawDelay
+{
+public:
+    DrawDelay(ProfileAnalysisWidget *profile, QCustomPlot *plot, const Streamer &streamer)
+        : m_profile(profile)
+        , m_streamer(streamer)
+    {
+        QObject::connect(plot, &QCustomPlot::afterReplot, &m_context, [this] { onReplot(); });
+    }
+    double longestMs() const { return m_longestNs / 1e6; }
+    // When the packet of the longest delay was sent, in s after the first.
+    double longestAtS() const
+    {
+        return m_longestNs > 0 ? (m_streamer.sentAtNs(m_longestAt) - m_streamer.sentAtNs(0)) / 1e9 : 0;
+    }
+
+private:
+    void onReplot()
+    {
+        AbstractTrace *trace = m_profile->traces().value(0);
+        TraceGraphsHolder *holder = trace ? m_profile->graphHolders.value(trace->id) : nullptr;
+        if (!holder || !m_profile->reading)
+            return;
+        const qint64 drawn = holder->mainCurve->data()->size();
+        if (drawn <= m_drawn)
+            return;
+        const qint64 now = steadyNs();
+        if (m_drawn < m_streamer.sent && now - m_streamer.sentAtNs(m_drawn) > m_longestNs) {
+            m_longestNs = now - m_streamer.sentAtNs(m_drawn);
+            m_longestAt = m_drawn;
+        }
+        m_drawn = drawn;
+    }
+
+    ProfileAnalysisWidget *m_profile;
+    const Streamer &m_streamer;
+    QObject m_context;
+    qint64 m_drawn = 0;
+    qint64 m_longestNs = 0;
+    qint64 m_longestAt = 0;
+};
+
+void WindowRecording(benchmark::State &state, LevelCourse level)
 {
     const int seconds = int(state.range(0));
     InstrumentTestSetup::resetInstrumentSettings();
     Settings::instance().current_macross = QStringLiteral("Нет макроса");
 
-    InstrumentThread instrument(packetsIn(seconds));
+    InstrumentThread instrument(packetsIn(seconds), level);
     if (!instrument.isOpen()) {
         state.SkipWithError("no pseudo-terminal");
         return;
@@ -74,6 +129,7 @@ void WindowRecording(benchmark::State &state)
         auto *plotMain = profile->findChild<QCustomPlot *>(QStringLiteral("plotMain"));
         QObject::connect(plotMain, &QCustomPlot::afterReplot, [&] { ++replots; });
         EventLoopProbe probe([&] { return panel->isTracing(); });
+        DrawDelay delay(profile, plotMain, instrument.streamer());
         QElapsedTimer wall;
         wall.start();
         QTest::mouseClick(start, Qt::LeftButton);
@@ -95,6 +151,8 @@ void WindowRecording(benchmark::State &state)
         state.counters["points_drawn"] = holder ? double(holder->mainCurve->data()->size()) : 0;
         state.counters["longest_block_ms"] = double(probe.longestBlockMs());
         state.counters["main_replots"] = double(replots);
+        state.counters["max_delay_ms"] = delay.longestMs();
+        state.counters["max_delay_at_s"] = delay.longestAtS();
         if (trace)
             QFile::remove(trace->filePath());
     }
@@ -117,10 +175,15 @@ int main(int argc, char **argv)
     int seconds = qEnvironmentVariableIntValue("WINDOW_RECORDING_SECONDS", &ok);
     if (!ok || seconds <= 0)
         seconds = 60;
-    benchmark::RegisterBenchmark("WindowRecording", WindowRecording)
-        ->Arg(seconds)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    const std::pair<const char *, LevelCourse> cases[] = {
+        {"WindowRecording", LevelCourse::Wavering},
+        {"WindowRecordingRisingLevel", LevelCourse::Rising},
+    };
+    for (const auto &[name, level] : cases)
+        benchmark::RegisterBenchmark(name, WindowRecording, level)
+            ->Arg(seconds)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
     return BenchSupport::run(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 const QString noMacro = QStringLiteral("Нет макроса");
 
 constexpr int startStepInterval = 10;  // ms between speed, filter, length and start
+constexpr int levelFrameMs = 16; // the bar is painted at most once a frame
 constexpr int warningShowMs = 2000;
 constexpr int warningFadeMs = 1000;
 
@@ -70,6 +72,9 @@ DeviceControlWidget::DeviceControlWidget(QWidget *parent, DevicePort::PortLister
 
     ui->progressBar->setRange(0, 1);
     ui->stopTraceButton->setEnabled(false);
+    m_levelFrame = new QTimer(this);
+    m_levelFrame->setSingleShot(true);
+    m_levelFrame->setInterval(levelFrameMs);
 
     ui->speedComboBox->clear();
     for (auto it = speedNames.cbegin(); it != speedNames.cend(); ++it)
@@ -142,6 +147,7 @@ void DeviceControlWidget::connectSignals()
     connect(ui->calibrationProfilePushButton, &QPushButton::released, this,
             &DeviceControlWidget::onCalibPushButtonPressed);
     connect(&device, &Device::setBarValue, this, &DeviceControlWidget::onBarValue);
+    connect(m_levelFrame, &QTimer::timeout, this, &DeviceControlWidget::showLevel);
     connect(&device, &Device::newDeviceType, this, &DeviceControlWidget::onNewDeviceTypeDetected);
     connect(&device, &Device::openLoader, this, &DeviceControlWidget::onOpenLoader);
     connect(&device, &Device::setStatusProgressBar, this, &DeviceControlWidget::setStatusProgressBar);
@@ -231,6 +237,7 @@ void DeviceControlWidget::setFilterIndex(int index)
 void DeviceControlWidget::onNewDeviceType(int type)
 {
     device.setDeviceType(type);
+    flushLevel();
     ui->progressBar->setMaximum(1);
 }
 
@@ -591,14 +598,36 @@ void DeviceControlWidget::onNeedCalibration()
 
 void DeviceControlWidget::onBarValue(int level)
 {
-    if (level > ui->progressBar->maximum())
-        ui->progressBar->setMaximum(level);
-    ui->progressBar->setValue(level);
+    const int maximum = m_levelPending ? m_levelMaximum : ui->progressBar->maximum();
+    m_levelMaximum = std::max(maximum, level);
+    m_level = level;
+    m_levelPending = true;
+    // A level after a quiet frame shows at once; those that follow it within the frame
+    // wait for its end, the last of them shown then.
+    if (!m_levelFrame->isActive())
+        showLevel();
+}
+
+void DeviceControlWidget::showLevel()
+{
+    if (!m_levelPending)
+        return;
+    flushLevel();
+    m_levelFrame->start();
+}
+
+void DeviceControlWidget::flushLevel()
+{
+    if (!m_levelPending)
+        return;
+    m_levelPending = false;
+    ui->progressBar->setLevel(m_level, m_levelMaximum);
 }
 
 void DeviceControlWidget::onNewDeviceTypeDetected(int type)
 {
     updateInterface();
+    flushLevel();
     ui->progressBar->setMaximum(type == PROFILE || type == ADDITIONAL_TRACE || type == PROFILE_MINI ? 65535 : 1);
 }
 

@@ -16,6 +16,7 @@ class Loader;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
+class QTimer;
 
 namespace Ui {
 class DeviceControlWidget;
@@ -127,6 +128,12 @@ private:
     void onPrepareTrace();
     void onNeedCalibration();
     void onBarValue(int level);
+    // The bar shows the last level once a frame at most: levels come with every packet,
+    // thousands a second, and a bar painted for each would hold up the event loop.
+    void showLevel();
+    // What a level still waiting for its frame would leave the bar at, shown now: for
+    // the handlers that set the bar's maximum themselves.
+    void flushLevel();
     void onNewDeviceTypeDetected(int type);
 
     void onContourCalibrationReleased();
@@ -143,6 +150,11 @@ private:
     QPropertyAnimation *warningAnimation = nullptr;
     KeyReceiver *keyReceiver = nullptr;
     QPointer<Loader> m_activeLoader;
+    // The last level and the highest so far, while they wait for the bar's next frame.
+    int m_level = 0;
+    int m_levelMaximum = 1;
+    bool m_levelPending = false;
+    QTimer *m_levelFrame = nullptr;
     bool m_startWanted = true;
     bool m_additionalTraceWanted = false;
     // A recording started here whose trace the window has not finished reading.

@@ -7,6 +7,21 @@ MarkedProgressBar::MarkedProgressBar(QWidget *parent)
 {
 }
 
+void MarkedProgressBar::setLevel(int value, int maximum)
+{
+    if (value == this->value() && maximum == this->maximum())
+        return;
+    // Without updates the setters paint nothing; enabling them again asks for one paint.
+    // (Where the window has them off already, nothing paints now anyway.)
+    const bool updates = updatesEnabled();
+    if (updates)
+        setUpdatesEnabled(false);
+    setMaximum(maximum);
+    setValue(value);
+    if (updates)
+        setUpdatesEnabled(true);
+}
+
 void MarkedProgressBar::paintEvent(QPaintEvent *event)
 {
     QProgressBar::paintEvent(event);

@@ -10,6 +10,11 @@ class MarkedProgressBar : public QProgressBar
 public:
     explicit MarkedProgressBar(QWidget *parent = nullptr);
 
+    // Sets the maximum and the value, drawn at the next paint. QProgressBar's own setters
+    // repaint at once whenever the value reaches the maximum, which a probe level rising
+    // past every level shown so far does with each packet.
+    void setLevel(int value, int maximum);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -112,6 +112,8 @@ private slots:
     void macroRecordStepDoesNotRestartTheMacro();
     void panelFollowsTheInstrumentType_data() { addInstrumentRows(); }
     void panelFollowsTheInstrumentType();
+    void levelBarShowsTheLastLevelUnderTheHighest_data();
+    void levelBarShowsTheLastLevelUnderTheHighest();
     void startBeforeTheSetUpRecordsNothingOrWhole_data();
     void startBeforeTheSetUpRecordsNothingOrWhole();
     void instrumentFoundAgainRecordsOnlyOnceSetUp();
@@ -465,6 +467,77 @@ void TestDeviceControlWidget::panelFollowsTheInstrumentType()
     auto *bar = bench.child<QProgressBar>("progressBar");
     QCOMPARE(bar->maximum(), profilometer ? 65535 : qMax(1, bar->value()));
     QVERIFY(bench.panel->isEnabled());
+}
+
+void TestDeviceControlWidget::levelBarShowsTheLastLevelUnderTheHighest_data()
+{
+    QTest::addColumn<QVector<int>>("levels");
+    QTest::addColumn<int>("highest");
+
+    QVector<int> climbing;
+    for (int level = 1000; level <= 30000; level += 1000)
+        climbing << level;
+    QTest::newRow("climbing past every level shown") << climbing << 30000;
+    QTest::newRow("climbing, then falling back") << (climbing + QVector<int>{20000, 800}) << 30000;
+    // The idle reports showed 500.
+    QTest::newRow("below the highest shown") << QVector<int>{300, 450, 100} << 500;
+}
+
+void TestDeviceControlWidget::levelBarShowsTheLastLevelUnderTheHighest()
+{
+    QFETCH(QVector<int>, levels);
+    QFETCH(int, highest);
+    PanelBench bench{PanelBench::Contour};
+    bench.sim.setContourTrace({});
+    QVERIFY(bench.start());
+    // From here on the packets are the test's own.
+    bench.sim.setIdleInterval(0);
+    auto *bar = bench.child<QProgressBar>("progressBar");
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() == 500 && bar->maximum() == 500, 5000);
+
+    // What the bar showed when it was last painted.
+    struct PaintWatch : QObject
+    {
+        explicit PaintWatch(QProgressBar *bar)
+            : bar(bar)
+        {
+            bar->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == bar && event->type() == QEvent::Paint) {
+                ++paints;
+                value = bar->value();
+                maximum = bar->maximum();
+            }
+            return false;
+        }
+        QProgressBar *bar;
+        int paints = 0;
+        int value = -1;
+        int maximum = -1;
+    } watch(bar);
+
+    // All the packets at once, as a busy program reads them. The parser takes a packet
+    // once the next one begins: one more at the last level follows.
+    QByteArray packets;
+    InstrumentMessages::ContourSample sample = PanelBench::idleSample();
+    for (int level : qAsConst(levels) + QVector<int>{levels.last()}) {
+        sample.word2 = quint32(level);
+        packets += InstrumentMessages::dataPacket(sample);
+    }
+    bench.sim.write(packets);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.value == levels.last() && watch.maximum == highest, 5000);
+    QCOMPARE(bar->value(), levels.last());
+    QCOMPARE(bar->maximum(), highest);
+
+    // Levels climbing past the maximum within one read are not painted on the way, only
+    // once they are all in.
+    const int paints = watch.paints;
+    for (int i = 1; i <= 100; ++i)
+        emit bench.panel->device.setBarValue(highest + i);
+    QCOMPARE(watch.paints, paints);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.value == highest + 100 && watch.maximum == highest + 100, 5000);
 }
 
 void TestDeviceControlWidget::startBeforeTheSetUpRecordsNothingOrWhole_data()

@@ -189,6 +189,15 @@ SimulatedInstrument::ContourTraceScript SimulatedInstrument::rampContourTrace(in
     return script;
 }
 
+InstrumentMessages::ContourSample SimulatedInstrument::streamedSample(qint64 index, LevelCourse level)
+{
+    InstrumentMessages::ContourSample s;
+    s.word1 = 150000 + quint32(index % 1000);
+    s.word2 = level == LevelCourse::Rising ? 400000 + quint32(7 * index) : 400000 + quint32((index * 7) % 5000);
+    s.word3 = quint32(index % 2000000);
+    return s;
+}
+
 void SimulatedInstrument::setIdleInterval(int ms)
 {
     m_idleInterval = ms;

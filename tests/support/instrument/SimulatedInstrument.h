@@ -96,6 +96,14 @@ public:
     void setIdleWithoutPoints();
     // count packets whose words rise and fall steadily, one every intervalMs.
     static ContourTraceScript rampContourTrace(int count, int intervalMs);
+    // How the probe level (word 2) moves along a long streamed recording.
+    enum class LevelCourse {
+        Wavering, // climbs for about 715 packets, drops back and climbs again
+        Rising,   // climbs steadily for the whole recording
+    };
+    // Sample `index` of a long contour recording streamed at the line rate: x steps on,
+    // the console height wavers, the probe level follows the course.
+    static InstrumentMessages::ContourSample streamedSample(qint64 index, LevelCourse level);
     void setParameters(const QVector<quint32> &parameters) { m_parameters = parameters; }
     void setProfileTrace(const ProfileTraceScript &script) { m_profileTrace = script; }
     void setContourTrace(const ContourTraceScript &script) { m_contourTrace = script; }
