@@ -193,7 +193,6 @@ void Parser::tallyShape(const Store &store, const Shape &s, Context ctx, Tally &
 void Parser::expandEntity()
 {
     const Context top;
-    const Affine toDisplay = Affine::scaling(Vec3{1, 1, 1} * (m_scale * m_millimetres));
     for (quint32 i = 0; i < m_entityStore.shapes.size() && !stopped(); ++i) {
         const Shape &s = m_entityStore.shapes[i];
         if (s.kind == Kind::Insert) {
@@ -218,7 +217,7 @@ void Parser::expandEntity()
             m_copies += copies;
         }
         tallyShape(m_entityStore, s, top, m_total, 1);
-        drawShape(m_entityStore, i, top, toDisplay);
+        drawShape(m_entityStore, i, top, m_toDisplay);
     }
 }
 

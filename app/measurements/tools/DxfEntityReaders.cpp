@@ -78,11 +78,7 @@ void Parser::addNumbers(std::initializer_list<Vec3> points, std::initializer_lis
 
 void Parser::keep(Shape s, bool invisible)
 {
-    // Contents of a block on layer 0 show as their reference's layer allows; elsewhere a
-    // layer that is off or frozen hides for good, and only a frozen one a reference.
-    const Layer &layer = m_layers[size_t(s.layer)];
-    const bool byReference = s.layer == 0 && m_inBlock;
-    if (invisible || (!byReference && (s.kind == Kind::Insert ? layer.frozen : layer.hidden))) {
+    if (hiddenForGood(s.layer, invisible, s.kind == Kind::Insert)) {
         switch (s.kind) {
         case Kind::Spline: m_store->splines.resize(size_t(s.index)); break;
         case Kind::Insert: {
@@ -105,7 +101,8 @@ void Parser::keep(Shape s, bool invisible)
 void Parser::addUnread(Span name, Why why, const Common &c)
 {
     for (int v = 0; v < 2; ++v) {
-        const bool hiddenHere = c.invisible || (c.layer == 0 && m_inBlock ? v == 1 : m_layers[size_t(c.layer)].hidden);
+        // Under a reference on a layer that is off, layer 0 is hidden too.
+        const bool hiddenHere = hiddenForGood(c.layer, c.invisible, false) || (c.layer == 0 && m_inBlock && v == 1);
         Tally &t = m_run.tally[v];
         if (hiddenHere)
             t.hidden = cappedSum(t.hidden, 1);
@@ -590,8 +587,7 @@ void Parser::readBlockReference(Common &c, Span type)
         rows = 1;
     // A reference on a frozen layer shows nothing of its block; on a layer that is off, its
     // block's contents on layer 0 are hidden with it.
-    const bool byReference = c.layer == 0 && m_inBlock;
-    if (c.invisible || (!byReference && m_layers[size_t(c.layer)].frozen)) {
+    if (hiddenForGood(c.layer, c.invisible, true)) {
         addHidden();
         return;
     }

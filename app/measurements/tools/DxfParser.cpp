@@ -309,6 +309,7 @@ void Parser::readEntities()
     // Each entity of model space is read, drawn, and forgotten.
     m_store = &m_entityStore;
     m_inBlock = false;
+    m_toDisplay = Affine::scaling(Vec3{1, 1, 1} * (m_scale * m_millimetres));
     Pair pair;
     while (nextRecord(pair, "ENDSEC")) {
         if (stopped()) {

@@ -272,6 +272,18 @@ private:
     // A shape to draw, with its numbers just added; one that can never be shown where it
     // stands is counted as hidden instead.
     void keep(Shape s, bool invisible);
+    // Hidden where it is read, whatever shows it: invisible, or on a layer that is off (for a
+    // reference, frozen) — except a block's contents on layer 0, which show as their
+    // reference's layer allows.
+    bool hiddenForGood(int layer, bool invisible, bool reference) const
+    {
+        if (invisible)
+            return true;
+        if (layer == 0 && m_inBlock)
+            return false;
+        const Layer &l = m_layers[size_t(layer)];
+        return reference ? l.frozen : l.hidden;
+    }
     void addUnread(Span name, Why why, const Common &c);
     void addAnnotation();
     void addHidden();
@@ -281,7 +293,6 @@ private:
     void readBlockContents(int block, Measure &m);
     void flushRun();
     bool measure(int block, int depth);
-    bool countsAsHidden(int layer, bool hiddenContext) const;
     bool hiddenIn(const Shape &s, Context ctx) const
     {
         return s.layer == 0 && ctx.inBlock ? ctx.hidden : m_layers[size_t(s.layer)].hidden;
@@ -318,6 +329,8 @@ private:
     // The store being filled, and whether it is a block's.
     Store *m_store = &m_entityStore;
     bool m_inBlock = false;
+    // Model space into display units, made once for each ENTITIES section.
+    Affine m_toDisplay;
     // What the entities read since the last shape kept hold beside it.
     Run m_run;
     Chunked<Measure> m_measures;
