@@ -66,10 +66,12 @@ struct Instrument
 
     // What the panel does on its start button. The stop of an earlier recording has been
     // sent whole first: a "CC" of it that came after the start would stop the new trace.
+    // Asked of the device, which sends it, not of the instrument, which may not have read
+    // its first "CC" yet.
     DataProvider *record(ProfileAnalysisWidget &window, E_ANALYSIS_TYPE type)
     {
         // A guard against a hang only: a start before that would be another test.
-        if (!runUntil([&] { return stopSequenceOver(); }, 60000)) {
+        if (!runUntil([&] { return !device->isStopping(); }, 60000)) {
             const QByteArray sent = sim.commandTexts().join(' ');
             QTest::qFail(("the last stop sequence is not over: " + sent).constData(), __FILE__, __LINE__);
         }
@@ -77,19 +79,6 @@ struct Instrument
         auto *provider = new DeviceDataProvider(device.get());
         window.onNewTrace(provider, type);
         return provider;
-    }
-
-    // No "CC" since the last start, or the "CA" or "CV" that ends the stop came after it.
-    bool stopSequenceOver() const
-    {
-        bool stopping = false;
-        for (const QByteArray &command : sim.commandTexts()) {
-            if (command == "CS" || command == "CA" || command == "CV")
-                stopping = false;
-            else if (command == "CC")
-                stopping = true;
-        }
-        return !stopping;
     }
 
     SimulatedInstrument sim;

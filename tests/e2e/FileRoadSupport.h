@@ -50,7 +50,7 @@ struct FileRoad
         window->resize(1400, 900);
         window->show();
         window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
+        return QTest::qWaitForWindowActive(window.get(), 60000);
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }

@@ -38,6 +38,8 @@
 
 struct Road
 {
+    static constexpr int hangGuardMs = 60000;
+
     explicit Road(SimulatedInstrument::Kind kind)
         : sim(kind)
     {
@@ -77,13 +79,14 @@ struct Road
         window = std::make_unique<MainWindow>(nullptr, sim.portLister());
         identified = std::make_unique<QSignalSpy>(&panel()->device, &Device::newDeviceType);
         window->show();
-        if (!QTest::qWaitForWindowActive(window.get()))
+        if (!QTest::qWaitForWindowActive(window.get(), hangGuardMs))
             return false;
         return waitIdentified(expectedType, 1);
     }
 
-    // Waits for the count-th identification since the window opened, as the type given.
-    bool waitIdentified(int expectedType, int count, int timeoutMs = 8000)
+    // Waits for the count-th identification since the window opened, as the type given;
+    // the default time only guards against a hang, on however busy a machine.
+    bool waitIdentified(int expectedType, int count, int timeoutMs = hangGuardMs)
     {
         return QTest::qWaitFor(
             [&] {
