@@ -638,6 +638,22 @@ private slots:
         QTest::newRow("a section within unclosed ENTITIES")
             << pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + unit + section("ENTITIES", DxfTestFiles::line(0, 1, 0, 2))
             << unitLine + along({0, 1}, {0, 2}) << QString();
+        // What stands outside every section is no part of the drawing, and named.
+        const QByteArray stray = DxfTestFiles::line(0, 2, 1, 2);
+        QTest::newRow("a line after a section within a section")
+            << pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + unit + section("ENTITIES", DxfTestFiles::line(0, 1, 1, 1))
+                   + stray + pairs({{0, "ENDSEC"}, {0, "EOF"}})
+            << unitLine + along({0, 1}, {1, 1}) << QStringLiteral("1 × LINE (вне раздела)");
+        QTest::newRow("records between sections")
+            << section("ENTITIES", unit) + stray + stray + pairs({{0, "TEXT"}, {1, "A"}})
+                   + section("BLOCKS", block("B", 0, 0, stray)) + pairs({{0, "EOF"}})
+            << unitLine << QStringLiteral("2 × LINE (вне раздела), 1 × TEXT (вне раздела)");
+        QTest::newRow("a line before the first section") << stray + small << unitLine
+                                                         << QStringLiteral("1 × LINE (вне раздела)");
+        QTest::newRow("read once more after a later header")
+            << stray + section("ENTITIES", unit) + inches + pairs({{0, "EOF"}}) << along({0, 0}, {25.4, 0})
+            << QStringLiteral("1 × LINE (вне раздела)");
+        QTest::newRow("a record within the header") << section("HEADER", stray) + small << unitLine << QString();
 
         // Turned by a multiple of a turn and a bit: 1.234e300 degrees are 168 degrees exactly,
         // 1e17 degrees 280 degrees.
