@@ -806,7 +806,7 @@ private slots:
                                        {-90.512, -27.303}, {-39.718, -12.639}};
         const std::vector<double> cadWeights{1.6447, 1.4262, 1.6802, 2.6030, 0.6678};
         QTest::newRow("rational cubic of a CAD library") << rational(3, cad, cadWeights) << nurbs(3, cad, cadWeights);
-        // Drawn as one piece 0.66 mm off before, and 28 and 32 µm off.
+        // Drawn as one piece 0.66 mm off before; 28 and 32 µm off.
         const std::vector<QPointF> q0{{-14, 22}, {-42, 14}, {91, 52}};
         const std::vector<double> w0{0.1, 0.3, 10};
         QTest::newRow("rational quadratic of one span") << rational(2, q0, w0) << nurbs(2, q0, w0);
@@ -816,6 +816,10 @@ private slots:
         const std::vector<QPointF> q2{{-14, -38}, {61, -20}, {50, 21}, {50, 7}, {50, 67}};
         const std::vector<double> w2{0.8, 10, 0.1, 3.3, 0.4};
         QTest::newRow("rational quadratic over three spans") << rational(2, q2, w2) << nurbs(2, q2, w2);
+        // 0.33 µm off before.
+        const std::vector<QPointF> c1{{-23.6, 94.1}, {-1.8, -30.6}, {88.8, -90.8}, {-94.8, 39.2}};
+        const std::vector<double> cw1{0.1, 0.1, 10, 0.1};
+        QTest::newRow("rational cubic, weights 0.1 to 10") << rational(3, c1, cw1) << nurbs(3, c1, cw1);
 
         // Placed by a reference mirrored, scaled unevenly and turned: the same curve of the
         // points placed, the weights kept.
