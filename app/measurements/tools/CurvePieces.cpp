@@ -198,13 +198,16 @@ double arcBound(const Hull &h, const ThreePointArc &arc)
     const QPointF middle = toA + toB;
     // How far a point of the hull stands outside the sector, across a bounding radius.
     double outside = 0;
-    QPointF p[maxDegree + 1];
+    // Relative to the centre (plain numbers: an array of points would be cleared first).
+    double px[maxDegree + 1], py[maxDegree + 1];
     const int n = h.degree;
     for (int i = 0; i <= n; ++i) {
-        p[i] = h.point(i) - c;
-        if (!(QPointF::dotProduct(p[i], middle) > 0))
+        const QPointF p = h.point(i) - c;
+        if (!(QPointF::dotProduct(p, middle) > 0))
             return unbounded;
-        outside = std::max(outside, std::max(-s * cross(toA, p[i]), -s * cross(p[i], toB)));
+        outside = std::max(outside, std::max(-s * cross(toA, p), -s * cross(p, toB)));
+        px[i] = p.x();
+        py[i] = p.y();
     }
     // Each pair of points adds to the coefficients of degree i + j.
     const double *binomial = binomials()[size_t(n)].data();
@@ -214,14 +217,14 @@ double arcBound(const Hull &h, const ThreePointArc &arc)
     std::fill(weight, weight + 2 * n + 1, 0.0);
     const double r2 = r * r;
     // Weights matter only relative to one another.
-    const double heaviest = *std::max_element(h.w, h.w + n + 1);
-    double w[maxDegree + 1];
+    const double scale = 1 / *std::max_element(h.w, h.w + n + 1);
+    double bw[maxDegree + 1];
     for (int i = 0; i <= n; ++i)
-        w[i] = h.w[i] / heaviest;
+        bw[i] = binomial[i] * h.w[i] * scale;
     for (int i = 0; i <= n; ++i) {
         for (int j = i; j <= n; ++j) {
-            const double v = (i == j ? 1 : 2) * binomial[i] * binomial[j] * w[i] * w[j];
-            numerator[i + j] += v * (p[i].x() * p[j].x() + p[i].y() * p[j].y() - r2);
+            const double v = (i == j ? 1 : 2) * bw[i] * bw[j];
+            numerator[i + j] += v * (px[i] * px[j] + py[i] * py[j] - r2);
             weight[i + j] += v;
         }
     }
@@ -292,7 +295,7 @@ private:
         bool hullMade = false;
         const auto stretch = [&]() -> const Hull & {
             if (!hullMade)
-                m_curve.hull(a, b, hull);
+                m_curve.hull(a, b, points, hull);
             hullMade = true;
             return hull;
         };
@@ -363,11 +366,12 @@ private:
     CurvePieces::Result m_result = CurvePieces::Result::Done;
 };
 
-// The polar form of knot span k (knots[k] < knots[k + 1]) at the arguments, one for each
-// step of de Boor's algorithm, on the points weighted into homogeneous coordinates: all t
-// give the point at t; a p - i times and b i times the i-th point of the stretch from a to b
-// as a Bézier curve. Arguments within the span keep every step an average.
-void polar(const CurvePieces::Nurbs &curve, int k, const double *arguments, double &px, double &py, double &pw)
+// The polar form of knot span k (knots[k] < knots[k + 1]) at the arguments, argument(r)
+// for step r of de Boor's algorithm, on the points weighted into homogeneous coordinates:
+// all t give the point at t; a p - i times and b i times the i-th point of the stretch from
+// a to b as a Bézier curve. Arguments within the span keep every step an average.
+template<typename Argument>
+void polar(const CurvePieces::Nurbs &curve, int k, Argument argument, double &px, double &py, double &pw)
 {
     const int p = curve.degree;
     double x[maxDegree + 1], y[maxDegree + 1], w[maxDegree + 1];
@@ -378,7 +382,7 @@ void polar(const CurvePieces::Nurbs &curve, int k, const double *arguments, doub
         y[j] = curve.points[i].y() * w[j];
     }
     for (int r = 1; r <= p; ++r) {
-        const double t = arguments[r - 1];
+        const double t = argument(r);
         for (int j = p; j >= r; --j) {
             const size_t i = size_t(k - p + j);
             const double alpha = (t - curve.knots[i]) / (curve.knots[i + size_t(p - r) + 1] - curve.knots[i]);
@@ -394,10 +398,8 @@ void polar(const CurvePieces::Nurbs &curve, int k, const double *arguments, doub
 
 QPointF deBoor(const CurvePieces::Nurbs &curve, double t, int k)
 {
-    double arguments[maxDegree];
-    std::fill(arguments, arguments + curve.degree, t);
     double x, y, w;
-    polar(curve, k, arguments, x, y, w);
+    polar(curve, k, [t](int) { return t; }, x, y, w);
     return QPointF(x / w, y / w);
 }
 
@@ -423,16 +425,14 @@ struct Conic
     // An arc of less than a half turn of a circle is a rational quadratic Bézier curve: the
     // middle point where the tangents at its ends meet, weighted by the cosine of half its
     // angle. The conic is that circle's image.
-    void hull(double t0, double t1, Hull &h) const
+    // points: the conic at t0 + (t1 - t0) k / samples, k = 0 to samples.
+    void hull(double t0, double t1, const QPointF *points, Hull &h) const
     {
-        const double half = (t1 - t0) / 2;
-        const double m = t0 + half;
-        const double weight = std::cos(half);
-        const QPointF ends[2] = {at(t0), at(t1)};
-        const QPointF corner = centre * weight + u * std::cos(m) + v * std::sin(m);
+        const double weight = std::cos((t1 - t0) / 2);
+        const QPointF corner = centre * weight + (points[samples / 2] - centre);
         h.degree = 2;
         for (int i = 0; i < 3; ++i) {
-            const QPointF q = i == 1 ? corner : ends[i / 2];
+            const QPointF q = i == 1 ? corner : points[i * samples / 2];
             h.x[i] = q.x();
             h.y[i] = q.y();
             h.w[i] = i == 1 ? weight : 1;
@@ -449,14 +449,10 @@ struct NurbsSpan
         , length(curve.knots[size_t(span) + 1] - from)
     {
         // The whole span as a Bézier curve, once: stretches of it are cut from it.
-        const int p = curve.degree;
-        double arguments[maxDegree];
-        whole.degree = p;
-        for (int i = 0; i <= p; ++i) {
-            std::fill(arguments, arguments + p, from);
-            std::fill(arguments, arguments + i, curve.knots[size_t(span) + 1]);
-            polar(curve, span, arguments, whole.x[i], whole.y[i], whole.w[i]);
-        }
+        const double to = curve.knots[size_t(span) + 1];
+        whole.degree = curve.degree;
+        for (int i = 0; i <= curve.degree; ++i)
+            polar(curve, span, [&](int r) { return r <= i ? to : from; }, whole.x[i], whole.y[i], whole.w[i]);
     }
 
     const CurvePieces::Nurbs &curve;
@@ -471,13 +467,11 @@ struct NurbsSpan
         for (int i = 0; i < n; ++i)
             out[i] = at(t + step * i);
     }
-    void hull(double a, double b, Hull &h) const
+    void hull(double a, double b, const QPointF *, Hull &h) const
     {
         const double s0 = (a - from) / length;
         const double s1 = (b - from) / length;
-        h = whole;
-        if (s1 < 1)
-            h.split(s1, &h, nullptr);
+        whole.split(s1, &h, nullptr);
         if (s0 > 0)
             h.split(s0 / s1, nullptr, &h);
     }
