@@ -1,6 +1,6 @@
 // The cost of the drawing fit against a plain loop over the same segments; reading a DXF
-// drawing against reading its lines, and a drawing of 250 ellipses (their pieces counted);
-// and drawings of 10^3, 10^4 and 10^5 pieces (plain
+// drawing against reading its lines, drawings of 250 ellipses and of 250 rational splines
+// (their pieces counted); and drawings of 10^3, 10^4 and 10^5 pieces (plain
 // LINEs, and one block of 100 LINEs inserted many times) through the contour window's
 // import action: loading until drawn, one drag step, accepting (the fit against a trace of
 // 20 points) and deleting, against reading the same file without drawing. For the choice
@@ -217,6 +217,45 @@ void BM_LoadEllipses(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * ellipseCount);
 }
 BENCHMARK(BM_LoadEllipses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int splineCount = 250;
+QString splinesPath;
+
+// Rational cubic splines of five points, weights from 0.2 to 5, as CAD programs write
+// conic and freeform edges.
+void writeSplines(const QString &path)
+{
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    const double weights[] = {1, 5, 0.2, 2, 1};
+    for (int i = 0; i < splineCount; ++i) {
+        text += "0\nSPLINE\n100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n70\n4\n71\n3\n72\n9\n73\n5\n74\n0\n";
+        for (const char *knot : {"0", "0", "0", "0", "1", "2", "2", "2", "2"})
+            text += QByteArray("40\n") + knot + "\n";
+        for (double w : weights)
+            text += "41\n" + QByteArray::number(w) + "\n";
+        for (int k = 0; k < 5; ++k) {
+            const double x = i * 30.0 + k * 5;
+            const double y = (k % 2 ? 8.0 : -3.0) + std::sin(i * 0.7 + k);
+            text += "10\n" + QByteArray::number(x, 'g', 17) + "\n20\n" + QByteArray::number(y, 'g', 17) + "\n30\n0\n";
+        }
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    writeFile(path, text);
+}
+
+void BM_LoadSplines(benchmark::State &state)
+{
+    int pieces = 0;
+    for (auto _ : state) {
+        DxfReader reader(nullptr);
+        if (!reader.load(splinesPath, 1000))
+            state.SkipWithError("not read");
+        pieces = reader.pieceCount();
+    }
+    state.counters["pieces"] = pieces;
+    state.SetItemsProcessed(state.iterations() * splineCount);
+}
+BENCHMARK(BM_LoadSplines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Drawings in the window: kind 0 plain LINEs, kind 1 one block inserted many times. Every
 // line is a short stroke inside the 10 x 1 mm of the trace, so every one is painted.
@@ -952,6 +991,8 @@ int main(int argc, char **argv)
     writeDrawing(dxfPath);
     ellipsesPath = home.filePath(QStringLiteral("ellipses.dxf"));
     writeEllipses(ellipsesPath);
+    splinesPath = home.filePath(QStringLiteral("splines.dxf"));
+    writeSplines(splinesPath);
     for (int kind : {0, 1}) {
         for (int n : sizes) {
             const QString path = home.filePath(QStringLiteral("drawing_%1_%2.dxf").arg(kind).arg(n));

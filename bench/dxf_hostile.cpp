@@ -2,7 +2,7 @@
 // references that ask for a billion copies of nothing, a nan in a long spline copied by a
 // grid, a control point far out, files of millions of unknown kinds, layer names, empty
 // blocks, lines or references in blocks used or not, names made to fall on one another in
-// a fixed hash, and a header after the entities. A load should cost about what the file's
+// a fixed hash, a header after the entities, and records outside every section. A load should cost about what the file's
 // size costs, whatever the file asks for.
 //
 // Each load runs in a child process of its own: the time is the load's alone, and the
@@ -420,6 +420,15 @@ void writeAlternatingKinds(DxfFile &out, qint64 bytes, bool inserted)
     out.endSection().end();
 }
 
+// A line in its section, then records of distinct kinds outside every section.
+void writeOutsideSections(DxfFile &out, qint64 bytes)
+{
+    out.section("ENTITIES").line().endSection();
+    for (int i = 0; out.size() + tailRoom < bytes; ++i)
+        out.pair(0, numbered('K', i)).pair(8, "0");
+    out.end();
+}
+
 // TEXT annotations, then a header giving the unit: the entities are read again in inches.
 void writeLateHeader(DxfFile &out, qint64 bytes)
 {
@@ -564,6 +573,7 @@ int main(int argc, char **argv)
         add("alternating_kinds/never_inserted", size, [bytes](DxfFile &f) { writeAlternatingKinds(f, bytes, false); });
         add("alternating_kinds/inserted", size, [bytes](DxfFile &f) { writeAlternatingKinds(f, bytes, true); });
         add("late_header", size, [bytes](DxfFile &f) { writeLateHeader(f, bytes); });
+        add("outside_sections", size, [bytes](DxfFile &f) { writeOutsideSections(f, bytes); });
     }
     {
         const auto names = std::make_shared<std::vector<std::string>>(collidingNames(100000));

@@ -1,7 +1,9 @@
 #include "CurvePieces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -106,8 +108,146 @@ struct ThreePointArc
     }
 };
 
+// A stretch of a curve as a rational Bézier curve: its points in homogeneous coordinates,
+// weights above 0. The stretch lies in the convex hull of the points x / w, y / w: each of
+// its points is their average, weighed by the Bernstein polynomials times the weights.
+struct Hull
+{
+    int degree = 0;
+    double x[maxDegree + 1], y[maxDegree + 1], w[maxDegree + 1];
+
+    QPointF point(int i) const { return QPointF(x[i] / w[i], y[i] / w[i]); }
+
+    // De Casteljau's algorithm at s: the stretch up to s into first, the rest into second
+    // (either may be this).
+    void split(double s, Hull *first, Hull *second) const
+    {
+        const int n = degree;
+        double cx[maxDegree + 1], cy[maxDegree + 1], cw[maxDegree + 1];
+        std::copy(x, x + n + 1, cx);
+        std::copy(y, y + n + 1, cy);
+        std::copy(w, w + n + 1, cw);
+        for (Hull *h : {first, second})
+            if (h)
+                h->degree = n;
+        for (int r = 0; r <= n; ++r) {
+            if (first) {
+                first->x[r] = cx[0];
+                first->y[r] = cy[0];
+                first->w[r] = cw[0];
+            }
+            if (second) {
+                second->x[n - r] = cx[n - r];
+                second->y[n - r] = cy[n - r];
+                second->w[n - r] = cw[n - r];
+            }
+            for (int i = 0; i < n - r; ++i) {
+                cx[i] += s * (cx[i + 1] - cx[i]);
+                cy[i] += s * (cy[i + 1] - cy[i]);
+                cw[i] += s * (cw[i + 1] - cw[i]);
+            }
+        }
+    }
+};
+
+// Pascal's triangle, to the largest degree.
+using Binomials = std::array<std::array<double, maxDegree + 1>, maxDegree + 1>;
+const Binomials &binomials()
+{
+    static const Binomials table = [] {
+        Binomials t{};
+        for (size_t n = 0; n <= size_t(maxDegree); ++n) {
+            t[n][0] = 1;
+            for (size_t i = 1; i <= n; ++i)
+                t[n][i] = t[n - 1][i - 1] + (i < n ? t[n - 1][i] : 0);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Largest distance of the stretch from the segment, at most: the distance to a segment is
+// convex, so within the hull it is largest at a point.
+double lineBound(const Hull &h, QPointF a, QPointF b)
+{
+    double largest = 0;
+    for (int i = 0; i <= h.degree; ++i) {
+        const double d = DrawingItem::squaredDistanceToSegment(h.point(i), a, b);
+        if (!std::isfinite(d))
+            return std::numeric_limits<double>::infinity();
+        largest = std::max(largest, d);
+    }
+    return std::sqrt(largest);
+}
+
+// Largest distance of the stretch from the arc, at most; infinite when that cannot be told.
+// The stretch keeps within the arc's sector when its points do (a sector of less than a half
+// turn is convex); its distance from the circle follows g = |p - c|² - r², which over the
+// stretch is N(s) / W(s)², N and W² polynomials of twice the degree in Bernstein form whose
+// coefficients N_k and V_k (V_k > 0) make g an average of the N_k / V_k.
+double arcBound(const Hull &h, const ThreePointArc &arc)
+{
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    if (arc.major)
+        return unbounded;
+    const QPointF c = arc.centre;
+    const double r = arc.radius;
+    const double s = arc.counterClockwise ? 1 : -1;
+    const QPointF toA = (arc.a - c) / r;
+    const QPointF toB = (arc.b - c) / r;
+    const QPointF middle = toA + toB;
+    // How far a point of the hull stands outside the sector, across a bounding radius.
+    double outside = 0;
+    // Relative to the centre (plain numbers: an array of points would be cleared first).
+    double px[maxDegree + 1], py[maxDegree + 1];
+    const int n = h.degree;
+    for (int i = 0; i <= n; ++i) {
+        const QPointF p = h.point(i) - c;
+        if (!(QPointF::dotProduct(p, middle) > 0))
+            return unbounded;
+        outside = std::max(outside, std::max(-s * cross(toA, p), -s * cross(p, toB)));
+        px[i] = p.x();
+        py[i] = p.y();
+    }
+    // Each pair of points adds to the coefficients of degree i + j.
+    const double *binomial = binomials()[size_t(n)].data();
+    double numerator[2 * maxDegree + 1];
+    double weight[2 * maxDegree + 1];
+    std::fill(numerator, numerator + 2 * n + 1, 0.0);
+    std::fill(weight, weight + 2 * n + 1, 0.0);
+    const double r2 = r * r;
+    // Weights matter only relative to one another.
+    const double scale = 1 / *std::max_element(h.w, h.w + n + 1);
+    double bw[maxDegree + 1];
+    for (int i = 0; i <= n; ++i)
+        bw[i] = binomial[i] * h.w[i] * scale;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = i; j <= n; ++j) {
+            const double v = (i == j ? 1 : 2) * bw[i] * bw[j];
+            numerator[i + j] += v * (px[i] * px[j] + py[i] * py[j] - r2);
+            weight[i + j] += v;
+        }
+    }
+    double low = unbounded, high = -unbounded;
+    for (int k = 0; k <= 2 * n; ++k) {
+        const double g = numerator[k] / weight[k];
+        if (!std::isfinite(g))
+            return unbounded;
+        low = std::min(low, g);
+        high = std::max(high, g);
+    }
+    // |p - c| - r = g / (|p - c| + r), outwards and inwards.
+    const double beyond = high > 0 ? high / (std::sqrt(r * r + high) + r) : 0;
+    const double within = low < 0 ? -low / (std::sqrt(std::max(0.0, r * r + low)) + r) : 0;
+    const double bound = std::max(beyond, within) + 2 * outside;
+    return std::isfinite(bound) ? bound : unbounded;
+}
+
 // Stretches of a curve halved until a line or an arc through their ends and middle keeps
-// within the tolerance of every sample. A half takes every other sample of its whole.
+// within the tolerance of every sample, and of the whole stretch by its hull. The samples
+// choose the piece and reject most that do not fit at little cost; the hull bounds what
+// lies between them, where a rational curve may run on fast. A half takes every other
+// sample of its whole.
 template<typename Curve>
 class Flattener
 {
@@ -151,26 +291,33 @@ private:
         const QPointF pa = points[0];
         const QPointF pb = points[samples];
         const double tolerance2 = m_tolerance * m_tolerance;
+        Hull hull;
+        bool hullMade = false;
+        const auto stretch = [&]() -> const Hull & {
+            if (!hullMade)
+                m_curve.hull(a, b, points, hull);
+            hullMade = true;
+            return hull;
+        };
         bool straight = true;
         for (int k = 1; k < samples && straight; ++k)
             straight = DrawingItem::squaredDistanceToSegment(points[k], pa, pb) <= tolerance2;
-        if (straight) {
+        if (straight && bounded(stretch(), [&](const Hull &h) { return lineBound(h, pa, pb); })) {
             add(CurvePieces::line(pa, pb));
             return;
         }
         ThreePointArc arc;
-        const bool fitted = arc.fit(pa, points[samples / 2], pb);
-        bool close = fitted;
+        bool close = arc.fit(pa, points[samples / 2], pb);
         for (int k = 1; k < samples && close; ++k)
             close = arc.within(points[k], m_tolerance);
-        const double middle = a + (b - a) / 2;
-        const bool last = depth >= maxDepth || !(a < middle && middle < b);
-        if (close || (last && fitted)) {
+        if (close && bounded(stretch(), [&](const Hull &h) { return arcBound(h, arc); })) {
             add(arc.piece());
             return;
         }
-        if (last) {
-            add(CurvePieces::line(pa, pb));
+        const double middle = a + (b - a) / 2;
+        if (depth >= maxDepth || !(a < middle && middle < b)) {
+            // Halved as far as the numbers go, and still no piece within the tolerance.
+            m_result = CurvePieces::Result::NotClose;
             return;
         }
         QPointF half[samples + 1];
@@ -186,6 +333,21 @@ private:
             }
             segment(from, to, half, depth + 1);
         }
+    }
+
+    // Whether the bound keeps the stretch within the tolerance: a hull's points stand
+    // further off than the curve does, less so for its halves, so a hull that fails is
+    // halved twice before the piece is given up.
+    template<typename Bound>
+    bool bounded(const Hull &hull, const Bound &bound, int halvings = 2) const
+    {
+        if (bound(hull) <= m_tolerance)
+            return true;
+        if (halvings == 0)
+            return false;
+        Hull first, second;
+        hull.split(0.5, &first, &second);
+        return bounded(first, bound, halvings - 1) && bounded(second, bound, halvings - 1);
     }
 
     void add(const CurvePieces::Piece &piece)
@@ -204,9 +366,12 @@ private:
     CurvePieces::Result m_result = CurvePieces::Result::Done;
 };
 
-// The point at t of knot span k (knots[k] < knots[k + 1]): de Boor's algorithm on the
-// points weighted into homogeneous coordinates.
-QPointF deBoor(const CurvePieces::Nurbs &curve, double t, int k)
+// The polar form of knot span k (knots[k] < knots[k + 1]) at the arguments, argument(r)
+// for step r of de Boor's algorithm, on the points weighted into homogeneous coordinates:
+// all t give the point at t; a p - i times and b i times the i-th point of the stretch from
+// a to b as a Bézier curve. Arguments within the span keep every step an average.
+template<typename Argument>
+void polar(const CurvePieces::Nurbs &curve, int k, Argument argument, double &px, double &py, double &pw)
 {
     const int p = curve.degree;
     double x[maxDegree + 1], y[maxDegree + 1], w[maxDegree + 1];
@@ -217,6 +382,7 @@ QPointF deBoor(const CurvePieces::Nurbs &curve, double t, int k)
         y[j] = curve.points[i].y() * w[j];
     }
     for (int r = 1; r <= p; ++r) {
+        const double t = argument(r);
         for (int j = p; j >= r; --j) {
             const size_t i = size_t(k - p + j);
             const double alpha = (t - curve.knots[i]) / (curve.knots[i + size_t(p - r) + 1] - curve.knots[i]);
@@ -225,7 +391,16 @@ QPointF deBoor(const CurvePieces::Nurbs &curve, double t, int k)
             w[j] = (1 - alpha) * w[j - 1] + alpha * w[j];
         }
     }
-    return QPointF(x[p] / w[p], y[p] / w[p]);
+    px = x[p];
+    py = y[p];
+    pw = w[p];
+}
+
+QPointF deBoor(const CurvePieces::Nurbs &curve, double t, int k)
+{
+    double x, y, w;
+    polar(curve, k, [t](int) { return t; }, x, y, w);
+    return QPointF(x / w, y / w);
 }
 
 // The curves as the flattener takes them: a point at t, and n points at t, t + step, ...
@@ -247,18 +422,58 @@ struct Conic
             c = next;
         }
     }
+    // An arc of less than a half turn of a circle is a rational quadratic Bézier curve: the
+    // middle point where the tangents at its ends meet, weighted by the cosine of half its
+    // angle. The conic is that circle's image.
+    // points: the conic at t0 + (t1 - t0) k / samples, k = 0 to samples.
+    void hull(double t0, double t1, const QPointF *points, Hull &h) const
+    {
+        const double weight = std::cos((t1 - t0) / 2);
+        const QPointF corner = centre * weight + (points[samples / 2] - centre);
+        h.degree = 2;
+        for (int i = 0; i < 3; ++i) {
+            const QPointF q = i == 1 ? corner : points[i * samples / 2];
+            h.x[i] = q.x();
+            h.y[i] = q.y();
+            h.w[i] = i == 1 ? weight : 1;
+        }
+    }
 };
 
 struct NurbsSpan
 {
+    NurbsSpan(const CurvePieces::Nurbs &curve, int span)
+        : curve(curve)
+        , span(span)
+        , from(curve.knots[size_t(span)])
+        , length(curve.knots[size_t(span) + 1] - from)
+    {
+        // The whole span as a Bézier curve, once: stretches of it are cut from it.
+        const double to = curve.knots[size_t(span) + 1];
+        whole.degree = curve.degree;
+        for (int i = 0; i <= curve.degree; ++i)
+            polar(curve, span, [&](int r) { return r <= i ? to : from; }, whole.x[i], whole.y[i], whole.w[i]);
+    }
+
     const CurvePieces::Nurbs &curve;
     int span;
+    double from;
+    double length;
+    Hull whole;
 
     QPointF at(double t) const { return deBoor(curve, t, span); }
     void run(double t, double step, int n, QPointF *out) const
     {
         for (int i = 0; i < n; ++i)
             out[i] = at(t + step * i);
+    }
+    void hull(double a, double b, const QPointF *, Hull &h) const
+    {
+        const double s0 = (a - from) / length;
+        const double s1 = (b - from) / length;
+        whole.split(s1, &h, nullptr);
+        if (s0 > 0)
+            h.split(s0 / s1, nullptr, &h);
     }
 };
 

@@ -17,7 +17,8 @@ class CurvePieces
 public:
     using Piece = DrawingItem::Piece;
 
-    enum class Result { Done, NotFinite, TooMany };
+    // NotClose: no piece comes within the tolerance of some stretch, however short.
+    enum class Result { Done, NotFinite, TooMany, NotClose };
 
     // The arc of the circle about centre from start over span (radians, counter-clockwise;
     // a negative span runs clockwise and is turned round), its angles as the piece keeps

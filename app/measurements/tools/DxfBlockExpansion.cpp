@@ -329,7 +329,7 @@ void Parser::draw(Store &store, quint32 index, const Affine &toDisplay)
         refuse(Error::TooManyItems);
         return;
     }
-    const Why why = result == CurvePieces::Result::TooMany ? Why::TooComplex : Why::BadNumbers;
+    const Why why = result == CurvePieces::Result::NotFinite ? Why::BadNumbers : Why::TooComplex;
     if (inBlock)
         m_failedCurves.emplace(index, why);
     noteFailure(s, why);

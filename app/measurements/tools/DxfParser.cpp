@@ -65,8 +65,13 @@ void Parser::run()
             continue;
         if (pair.is("EOF"))
             break;
-        if (!pair.is("SECTION"))
+        if (!pair.is("SECTION")) {
+            // A record outside every section is no part of the drawing, but the drawing is
+            // not whole without it: it is named. An ENDSEC left over holds nothing.
+            if (!pair.is("ENDSEC"))
+                addKind(m_outside, {m_in.spanOf(pair), Why::OutsideSection}, 1);
             continue;
+        }
         m_sawSection = true;
         const Mark at = m_in.mark();
         Pair name;
@@ -228,8 +233,8 @@ void Parser::readHeader()
             }
         }
     }
-    if (!failed() && m_in.atEnd())
-        m_in.cutOff();
+    // Up to its end: a record within it is none of the drawing's, nor outside a section.
+    skipSection();
     m_fileLimit = DxfReader::maxMillimetres / m_millimetres;
 }
 
@@ -339,6 +344,8 @@ int Parser::layerOf(Span name)
 
 void Parser::finish()
 {
+    // After the kinds of the entities, read once more or not.
+    addTally(m_total, m_outside, 1);
     unread.clear();
     const char *data = m_in.data().constData();
     for (const auto &kind : m_total.kinds) {
@@ -353,6 +360,7 @@ void Parser::finish()
         case Why::External: name = QStringLiteral("внешняя ссылка"); break;
         case Why::BadNumbers: name = type + QStringLiteral(" (неверные числа)"); break;
         case Why::TooComplex: name = type + QStringLiteral(" (слишком сложная кривая)"); break;
+        case Why::OutsideSection: name = type + QStringLiteral(" (вне раздела)"); break;
         case Why::NoBlock: {
             QString block = textOf(QByteArray(text, std::min(size, 64)));
             if (size > 64)

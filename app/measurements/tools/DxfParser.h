@@ -40,7 +40,8 @@ inline qint64 cappedProduct(qint64 a, qint64 b)
 }
 
 // What about an entity keeps it from being shown, beside its kind not being read.
-enum class Why : quint8 { Kind, FitPoints, Mesh, External, BadNumbers, NoBlock, TooComplex };
+// A record outside every section is named by its type.
+enum class Why : quint8 { Kind, FitPoints, Mesh, External, BadNumbers, NoBlock, TooComplex, OutsideSection };
 
 // A kind of geometry not read: an entity type (or, for a reference, its missing block) from
 // the file, and why.
@@ -338,6 +339,8 @@ private:
     // Curves of blocks that could not be drawn: tried once, named at every copy.
     std::unordered_map<quint32, Why> m_failedCurves;
     Tally m_total;
+    // Records outside every section, found once whatever is read again.
+    Tally m_outside;
     qint64 m_elements = 0;
     qint64 m_copies = 0;
     // Pieces of curves made, kept or not.

@@ -17,10 +17,11 @@ using DxfElement = DrawingItem::Piece;
 // old-style polylines with their bulges, splines, and block references (scaled, turned,
 // mirrored, in rows and columns, nested), each where its extrusion puts it, in the unit
 // of the drawing, without what lies on layers that are off or frozen. Ellipses, splines
-// and circles seen at a slant become arcs and lines within curveTolerance. Annotations
-// (texts, dimensions, hatches, points...) are skipped; other geometry that is not read
-// is counted by kind, for the user to be told, and so are entities whose numbers cannot be
-// drawn and references to blocks that are not there.
+// and circles seen at a slant become arcs and lines within curveTolerance of the whole
+// curve, not only of points taken along it. Annotations (texts, dimensions, hatches,
+// points...) are skipped; other geometry that is not read is counted by kind, for the user
+// to be told, and so are entities whose numbers cannot be drawn, curves that no pieces
+// come close to, references to blocks that are not there and records outside every section.
 //
 // A file that is not DXF text, or whose pairs are broken or cut off, is refused with the
 // line where it breaks; what follows its EOF is not read. Its sections count wherever they

@@ -65,6 +65,8 @@ struct Curve
     // Dense points along it, for the search of the nearest point.
     QVector<double> params;
     QVector<QPointF> dense;
+    // No two neighbours of the dense points further apart.
+    double gap = 0;
     QRectF box;
 
     // A line, or a circle seen square on: shown exactly.
@@ -150,18 +152,44 @@ struct Curve
 
     void prepare()
     {
-        params = spread(kind == Line ? 1 : kind == Conic ? 4096 : 512);
-        dense.clear();
-        for (double t : params)
-            dense << at(t);
+        const QVector<double> even = spread(kind == Line ? 1 : kind == Conic ? 4096 : 512);
+        QVector<QPointF> points;
+        for (double t : even)
+            points << at(t);
         double left = qInf(), right = -qInf(), top = qInf(), bottom = -qInf();
-        for (const QPointF &p : dense) {
+        for (const QPointF &p : qAsConst(points)) {
             left = std::min(left, p.x());
             right = std::max(right, p.x());
             top = std::min(top, p.y());
             bottom = std::max(bottom, p.y());
         }
         box = QRectF(QPointF(left, top), QPointF(right, bottom));
+        // Where the parameter runs on fast (a rational curve may cross most of its length
+        // in a little of it), more points: none further from the next than a thousandth of
+        // the curve's size, so that the nearest point lies between the neighbours of the
+        // nearest dense one.
+        gap = 1e-3 * std::hypot(box.width(), box.height());
+        params.clear();
+        dense.clear();
+        for (int i = 0; i < even.size(); ++i) {
+            if (i > 0)
+                fill(even[i - 1], points[i - 1], even[i], points[i], gap, 30);
+            params << even[i];
+            dense << points[i];
+        }
+    }
+
+    // The points between two, while they stand further apart than the gap.
+    void fill(double t0, QPointF p0, double t1, QPointF p1, double gap, int depth)
+    {
+        if (depth == 0 || std::hypot(p1.x() - p0.x(), p1.y() - p0.y()) <= gap)
+            return;
+        const double tm = (t0 + t1) / 2;
+        const QPointF pm = at(tm);
+        fill(t0, p0, tm, pm, gap, depth - 1);
+        params << tm;
+        dense << pm;
+        fill(tm, pm, t1, p1, gap, depth - 1);
     }
 
     // Lower bound of the distance from q: to the box around the dense points, less what a
@@ -177,18 +205,34 @@ struct Curve
     {
         if (kind == Line)
             return distanceToSegment(q, a, b);
-        // The nearest dense point, then the parameter refined between its neighbours.
-        int best = 0;
-        double bestDistance = qInf();
+        // The nearest dense point; where the curve passes near itself, the nearest on each
+        // of its passes (the nearest point of the curve lies within half a gap of a dense
+        // one), each refined between its neighbours.
+        QVector<double> squares(dense.size());
+        double nearest = qInf();
         for (int i = 0; i < dense.size(); ++i) {
-            const double d = std::hypot(q.x() - dense[i].x(), q.y() - dense[i].y());
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = i;
-            }
+            const double dx = q.x() - dense[i].x();
+            const double dy = q.y() - dense[i].y();
+            squares[i] = dx * dx + dy * dy;
+            nearest = std::min(nearest, squares[i]);
         }
-        double lo = params[std::max(0, best - 1)];
-        double hi = params[std::min(dense.size() - 1, best + 1)];
+        nearest = std::sqrt(nearest);
+        const double within = (nearest + gap) * (nearest + gap);
+        double result = nearest;
+        for (int i = 0; i < dense.size(); ++i) {
+            const bool lowest = (i == 0 || squares[i] <= squares[i - 1])
+                && (i + 1 == dense.size() || squares[i] <= squares[i + 1]);
+            if (lowest && squares[i] <= within)
+                result = std::min(result, refined(q, i));
+        }
+        return result;
+    }
+
+    // Golden-section search for the nearest point between the neighbours of dense point i.
+    double refined(QPointF q, int i) const
+    {
+        double lo = params[std::max(0, i - 1)];
+        double hi = params[std::min(dense.size() - 1, i + 1)];
         const auto f = [&](double t) {
             const QPointF p = at(t);
             return std::hypot(q.x() - p.x(), q.y() - p.y());
@@ -196,7 +240,7 @@ struct Curve
         const double golden = (std::sqrt(5.0) - 1) / 2;
         double x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
         double f1 = f(x1), f2 = f(x2);
-        for (int i = 0; i < 80 && hi - lo > 0; ++i) {
+        for (int k = 0; k < 80 && hi - lo > 0; ++k) {
             if (f1 < f2) {
                 hi = x2;
                 x2 = x1;
@@ -211,7 +255,7 @@ struct Curve
                 f2 = f(x2);
             }
         }
-        return std::min({bestDistance, f1, f2});
+        return std::min(f1, f2);
     }
 };
 
@@ -319,11 +363,30 @@ inline Deviation compare(const QVector<Curve> &curves, const QVector<Piece> &pie
 {
     Deviation result;
     for (const Curve &curve : curves) {
-        for (double t : curve.spread(curve.kind == Curve::Line ? 16 : curve.kind == Curve::Conic ? 1000 : 100)) {
-            const QPointF q = curve.at(t);
+        // Curves at their dense points, closer together where the parameter runs on fast.
+        QVector<QPointF> along = curve.dense;
+        if (curve.kind == Curve::Line) {
+            along.clear();
+            for (double t : curve.spread(16))
+                along << curve.at(t);
+        }
+        // Pieces follow their curve: those beside the last nearest are looked at first, and
+        // all of them only when none of those is within the tolerance.
+        int last = 0;
+        for (const QPointF &q : qAsConst(along)) {
             double nearest = qInf();
-            for (const Piece &piece : pieces)
-                nearest = std::min(nearest, distanceToPiece(q, piece));
+            const auto look = [&](int from, int to) {
+                for (int k = std::max(0, from); k < std::min(int(pieces.size()), to); ++k) {
+                    const double d = distanceToPiece(q, pieces[k]);
+                    if (d < nearest) {
+                        nearest = d;
+                        last = k;
+                    }
+                }
+            };
+            look(last - 2, last + 3);
+            if (!(nearest <= curve.tolerance() * unit))
+                look(0, pieces.size());
             result.curvesToPieces = std::max(result.curvesToPieces, nearest);
             result.within = result.within && nearest <= curve.tolerance() * unit;
         }

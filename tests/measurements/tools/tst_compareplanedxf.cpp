@@ -323,29 +323,43 @@ private slots:
     void statusNamesWhatWasLeftOut_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("pieces");
         QTest::addColumn<QString>("status");
-        QTest::newRow("R12") << "basic_R12.dxf" << 5 << QStringLiteral("Чертёж загружен: basic_R12.dxf");
+        QTest::newRow("R12") << "basic_R12.dxf" << fixture("basic_R12.dxf") << 5
+                             << QStringLiteral("Чертёж загружен: basic_R12.dxf");
         QTest::newRow("entities not read")
-            << "unread_R2018.dxf" << 1
+            << "unread_R2018.dxf" << fixture("unread_R2018.dxf") << 1
             << QStringLiteral("Чертёж загружен: unread_R2018.dxf (не прочитано: 2 × 3DFACE, 1 × POLYLINE (сеть), "
                               "1 × SOLID, 1 × XLINE, других элементов: 5)");
+        // The last line stands after the inner section's end, outside every section.
+        using DxfTestFiles::pairs;
+        QTest::newRow("a line outside every section")
+            << "nested.dxf"
+            << pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + DxfTestFiles::line(0, 0, 1, 0)
+                   + DxfTestFiles::section("ENTITIES", DxfTestFiles::line(0, 1, 1, 1)) + DxfTestFiles::line(0, 2, 1, 2)
+                   + pairs({{0, "ENDSEC"}, {0, "EOF"}})
+            << 2 << QStringLiteral("Чертёж загружен: nested.dxf (не прочитано: 1 × LINE (вне раздела))");
     }
     void statusNamesWhatWasLeftOut()
     {
         QFETCH(QString, name);
+        QFETCH(QByteArray, content);
         QFETCH(int, pieces);
         QFETCH(QString, status);
         DrawingWindow w(1);
         QSignalSpy texts(w.manager, &MeasurementsManager::statusText);
-        ComparePlaneDXF *tool = w.open(writeDrawing(name, fixture(name)));
+        ComparePlaneDXF *tool = w.open(writeDrawing(name, content));
         QVERIFY(tool && tool->drawing());
         QCOMPARE(qobject_cast<DrawingItem *>(tool->drawing()->items().first())->size(), pieces);
         QTRY_COMPARE(texts.count(), 1);
         QCOMPARE(texts[0][0].toString(), status);
         const QString log = QString::fromUtf8(TestEnvironment::readFile(QString::fromStdString(logger.fileName())));
-        const bool logged = log.contains(QStringLiteral("entities not read: 2 × 3DFACE, 1 × POLYLINE (сеть)"));
-        QCOMPARE(logged, status.contains(QStringLiteral("не прочитано")));
+        // The log names what the status does, for this file.
+        const QString said = QStringLiteral(" (не прочитано: ");
+        const int at = status.indexOf(said);
+        const QString omitted = at < 0 ? QString() : status.mid(at + said.size()).chopped(1);
+        QCOMPARE(log.contains(name + QStringLiteral(": entities not read: ") + omitted), !omitted.isEmpty());
     }
 
     void unopenableFilesAreNamed_data()

@@ -92,26 +92,68 @@ QString unreadOf(const DxfReader &reader)
 }
 
 // A SPLINE of the degree over the control points, the knots as written (clamped and
-// uniform when none are given).
-QByteArray spline(const QVector<QPointF> &points, int degree = 3, QList<QByteArray> knots = {})
+// uniform when none are given), rational when it has weights.
+QByteArray spline(const QVector<QPointF> &points, int degree = 3, QList<QByteArray> knots = {},
+                  const std::vector<double> &weights = {})
 {
     if (knots.isEmpty())
         for (int i = 0; i <= points.size() + degree; ++i)
             knots << QByteArray::number(std::clamp(i - degree, 0, int(points.size()) - degree));
-    QByteArray text = pairs({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {70, "8"},
-                             {71, QByteArray::number(degree)}, {72, QByteArray::number(knots.size())},
-                             {73, QByteArray::number(points.size())}, {74, "0"}});
+    QByteArray text = pairs({{0, "SPLINE"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"},
+                             {70, weights.empty() ? "8" : "4"}, {71, QByteArray::number(degree)},
+                             {72, QByteArray::number(knots.size())}, {73, QByteArray::number(points.size())},
+                             {74, "0"}});
     for (const QByteArray &k : knots)
         text += pairs({{40, k}});
+    for (double w : weights)
+        text += pairs({{41, num(w)}});
     for (const QPointF &p : points)
         text += pairs({{10, num(p.x())}, {20, num(p.y())}, {30, "0"}});
     return text;
 }
 
+// The NURBS curve of the degree over the points, clamped with uniform knots, worked out
+// from its definition.
+DxfFixtures::Curve nurbs(int degree, const std::vector<QPointF> &points, const std::vector<double> &weights = {})
+{
+    DxfFixtures::Curve curve;
+    curve.kind = DxfFixtures::Curve::Spline;
+    curve.degree = degree;
+    curve.points = points;
+    curve.weights = weights;
+    const int n = int(points.size());
+    for (int i = 0; i <= n + degree; ++i)
+        curve.knots.push_back(std::clamp(i - degree, 0, n - degree));
+    return curve;
+}
+
+// Block contents placed as a reference scaled by (sx, sy) and turned by degrees, at the
+// position, puts them.
+struct Placed
+{
+    QPointF position;
+    double sx, sy, degrees;
+
+    QPointF vector(QPointF v) const
+    {
+        const double a = degrees * pi / 180;
+        const QPointF s(v.x() * sx, v.y() * sy);
+        return QPointF(s.x() * std::cos(a) - s.y() * std::sin(a), s.x() * std::sin(a) + s.y() * std::cos(a));
+    }
+    QPointF point(QPointF p) const { return position + vector(p); }
+    QByteArray reference(const QByteArray &block) const
+    {
+        return pairs({{0, "INSERT"}, {8, "0"}, {2, block}, {10, num(position.x())}, {20, num(position.y())},
+                      {41, num(sx)}, {42, num(sy)}, {50, num(degrees)}});
+    }
+};
+
 const QStringList allVersions{"R12", "R2000", "R2010", "R2018"};
 const QStringList versionsWithoutR12{"R2000", "R2010", "R2018"};
 
 } // namespace
+
+Q_DECLARE_METATYPE(DxfFixtures::Curve)
 
 class TestDxfReader : public QObject
 {
@@ -408,6 +450,10 @@ private slots:
         QTest::newRow("spline nan point") << nanPoint << QByteArray() << badSpline;
         QTest::newRow("spline point at 1e300") << spline({{0, 0}, {1, 1}, {1e300, 0}, {3, 1}}) << QByteArray() << badSpline;
         QTest::newRow("spline point at 1e160") << spline({{0, 0}, {1, 1}, {1e160, 0}, {3, 1}}) << QByteArray() << badSpline;
+        // A parabola whose parameter crosses it within 1e-20 of its start: no stretch of it
+        // short enough to draw, where one piece was drawn 5 mm off.
+        QTest::newRow("spline weights 1e-20 to 1e20") << spline({{0, 0}, {10, 10}, {20, 0}}, 2, {}, {1e-20, 1, 1e20})
+                                                      << QByteArray() << QStringLiteral("1 × SPLINE (слишком сложная кривая)");
         QTest::newRow("insert scale 1e300") << pairs({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "1e300"}})
                                             << block("B", 0, 0, DxfTestFiles::line(0, 0, 1, 1))
                                             << QStringLiteral("1 × INSERT (неверные числа)");
@@ -592,6 +638,22 @@ private slots:
         QTest::newRow("a section within unclosed ENTITIES")
             << pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + unit + section("ENTITIES", DxfTestFiles::line(0, 1, 0, 2))
             << unitLine + along({0, 1}, {0, 2}) << QString();
+        // What stands outside every section is no part of the drawing, and named.
+        const QByteArray stray = DxfTestFiles::line(0, 2, 1, 2);
+        QTest::newRow("a line after a section within a section")
+            << pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + unit + section("ENTITIES", DxfTestFiles::line(0, 1, 1, 1))
+                   + stray + pairs({{0, "ENDSEC"}, {0, "EOF"}})
+            << unitLine + along({0, 1}, {1, 1}) << QStringLiteral("1 × LINE (вне раздела)");
+        QTest::newRow("records between sections")
+            << section("ENTITIES", unit) + stray + stray + pairs({{0, "TEXT"}, {1, "A"}})
+                   + section("BLOCKS", block("B", 0, 0, stray)) + pairs({{0, "EOF"}})
+            << unitLine << QStringLiteral("2 × LINE (вне раздела), 1 × TEXT (вне раздела)");
+        QTest::newRow("a line before the first section") << stray + small << unitLine
+                                                         << QStringLiteral("1 × LINE (вне раздела)");
+        QTest::newRow("read once more after a later header")
+            << stray + section("ENTITIES", unit) + inches + pairs({{0, "EOF"}}) << along({0, 0}, {25.4, 0})
+            << QStringLiteral("1 × LINE (вне раздела)");
+        QTest::newRow("a record within the header") << section("HEADER", stray) + small << unitLine << QString();
 
         // Turned by a multiple of a turn and a bit: 1.234e300 degrees are 168 degrees exactly,
         // 1e17 degrees 280 degrees.
@@ -729,6 +791,92 @@ private slots:
 
     // Drawings as a DXF library writes them, in every version that has their entities,
     // against the geometry that library says a CAD program shows.
+    // Rational splines, whose parameter may run on fast between points taken along it, and
+    // curves under references that scale them unevenly or mirror them: the drawing starts and
+    // ends where the curve worked out from its definition does, and keeps within 0.1 µm of
+    // it at its middle and at its worst point, both ways.
+    void curvesKeepToTheirDefinition_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<DxfFixtures::Curve>("curve");
+        const auto rational = [](int degree, const std::vector<QPointF> &points, const std::vector<double> &weights) {
+            return drawing(spline(QVector<QPointF>(points.begin(), points.end()), degree, {}, weights));
+        };
+        const std::vector<QPointF> cad{{-31.752, -11.874}, {-75.482, -45.970}, {-92.535, -81.155},
+                                       {-90.512, -27.303}, {-39.718, -12.639}};
+        const std::vector<double> cadWeights{1.6447, 1.4262, 1.6802, 2.6030, 0.6678};
+        QTest::newRow("rational cubic of a CAD library") << rational(3, cad, cadWeights) << nurbs(3, cad, cadWeights);
+        // Drawn as one piece 0.66 mm off before; 28 and 32 µm off.
+        const std::vector<QPointF> q0{{-14, 22}, {-42, 14}, {91, 52}};
+        const std::vector<double> w0{0.1, 0.3, 10};
+        QTest::newRow("rational quadratic of one span") << rational(2, q0, w0) << nurbs(2, q0, w0);
+        const std::vector<QPointF> q1{{-53, -52}, {-70, 16}, {-45, -84}, {-21, 92}};
+        const std::vector<double> w1{10, 10, 0.1, 1.8};
+        QTest::newRow("rational quadratic, weights 0.1 to 10") << rational(2, q1, w1) << nurbs(2, q1, w1);
+        const std::vector<QPointF> q2{{-14, -38}, {61, -20}, {50, 21}, {50, 7}, {50, 67}};
+        const std::vector<double> w2{0.8, 10, 0.1, 3.3, 0.4};
+        QTest::newRow("rational quadratic over three spans") << rational(2, q2, w2) << nurbs(2, q2, w2);
+        // 0.33 µm off before.
+        const std::vector<QPointF> c1{{-23.6, 94.1}, {-1.8, -30.6}, {88.8, -90.8}, {-94.8, 39.2}};
+        const std::vector<double> cw1{0.1, 0.1, 10, 0.1};
+        QTest::newRow("rational cubic, weights 0.1 to 10") << rational(3, c1, cw1) << nurbs(3, c1, cw1);
+
+        // Placed by a reference mirrored, scaled unevenly and turned: the same curve of the
+        // points placed, the weights kept.
+        const Placed mirrored{{10, 5}, -2, 0.5, 30};
+        std::vector<QPointF> placed;
+        for (const QPointF &p : q1)
+            placed.push_back(mirrored.point(p));
+        QTest::newRow("rational spline in a mirrored, unevenly scaled reference")
+            << drawing(mirrored.reference("S"), block("S", 0, 0, spline(QVector<QPointF>(q1.begin(), q1.end()), 2, {}, w1)))
+            << nurbs(2, placed, w1);
+        const Placed stretched{{-3, 2}, 1, 4, 20};
+        DxfFixtures::Curve ellipse;
+        ellipse.kind = DxfFixtures::Curve::Conic;
+        ellipse.c = stretched.point({0, 0});
+        ellipse.u = stretched.vector({10, 0});
+        ellipse.v = stretched.vector({0, 3});
+        ellipse.t0 = 0;
+        ellipse.t1 = 2 * pi;
+        QTest::newRow("ellipse in an unevenly scaled reference")
+            << drawing(stretched.reference("E"), block("E", 0, 0, DxfTestFiles::ellipse(0, 0, 10, 0, 0.3))) << ellipse;
+    }
+    void curvesKeepToTheirDefinition()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(DxfFixtures::Curve, curve);
+        const QString path = QDir::current().filePath(QStringLiteral("curve.dxf"));
+        QVERIFY(write(path, content));
+        DxfReader reader(plot);
+        QVERIFY(reader.load(path, 1));
+        QCOMPARE(unreadOf(reader), QString());
+        items = reader.takeItems();
+        QCOMPARE(items.size(), 1);
+        const QVector<Piece> pieces = qobject_cast<DrawingItem *>(items.first())->pieces();
+        curve.prepare();
+        const auto nearestEnd = [&](QPointF q) {
+            double nearest = qInf();
+            for (const Piece &piece : pieces) {
+                const QVector<QPointF> ends = tracedOf({piece});
+                nearest = std::min({nearest, std::hypot(q.x() - ends[0].x(), q.y() - ends[0].y()),
+                                    std::hypot(q.x() - ends[2].x(), q.y() - ends[2].y())});
+            }
+            return nearest;
+        };
+        if (curve.kind == DxfFixtures::Curve::Spline) {
+            QVERIFY(nearestEnd(curve.at(curve.from())) <= 1e-9);
+            QVERIFY(nearestEnd(curve.at(curve.to())) <= 1e-9);
+        }
+        double middle = qInf();
+        for (const Piece &piece : pieces)
+            middle = std::min(middle, DxfFixtures::distanceToPiece(curve.at((curve.from() + curve.to()) / 2), piece));
+        QVERIFY2(middle <= DxfFixtures::curveTolerance, qPrintable(QString::number(middle)));
+        const DxfFixtures::Deviation d = DxfFixtures::compare({curve}, pieces);
+        QVERIFY2(d.within, qPrintable(QStringLiteral("curve to pieces %1 mm, pieces to curve %2 mm")
+                                          .arg(d.curvesToPieces)
+                                          .arg(d.piecesToCurves)));
+    }
+
     void showsWhatCadProgramsShow_data()
     {
         QTest::addColumn<QString>("name");
