@@ -204,17 +204,23 @@ void writeEllipses(const QString &path)
     writeFile(path, text);
 }
 
-void BM_LoadEllipses(benchmark::State &state)
+// Loads a drawing of curves, its pieces counted.
+void loadCurves(benchmark::State &state, const QString &path, int curves)
 {
     int pieces = 0;
     for (auto _ : state) {
         DxfReader reader(nullptr);
-        if (!reader.load(ellipsesPath, 1000))
+        if (!reader.load(path, 1000))
             state.SkipWithError("not read");
         pieces = reader.pieceCount();
     }
     state.counters["pieces"] = pieces;
-    state.SetItemsProcessed(state.iterations() * ellipseCount);
+    state.SetItemsProcessed(state.iterations() * curves);
+}
+
+void BM_LoadEllipses(benchmark::State &state)
+{
+    loadCurves(state, ellipsesPath, ellipseCount);
 }
 BENCHMARK(BM_LoadEllipses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -245,15 +251,7 @@ void writeSplines(const QString &path)
 
 void BM_LoadSplines(benchmark::State &state)
 {
-    int pieces = 0;
-    for (auto _ : state) {
-        DxfReader reader(nullptr);
-        if (!reader.load(splinesPath, 1000))
-            state.SkipWithError("not read");
-        pieces = reader.pieceCount();
-    }
-    state.counters["pieces"] = pieces;
-    state.SetItemsProcessed(state.iterations() * splineCount);
+    loadCurves(state, splinesPath, splineCount);
 }
 BENCHMARK(BM_LoadSplines)->Unit(benchmark::kMillisecond)->UseRealTime();
 

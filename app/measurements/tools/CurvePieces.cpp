@@ -237,8 +237,8 @@ double arcBound(const Hull &h, const ThreePointArc &arc)
         high = std::max(high, g);
     }
     // |p - c| - r = g / (|p - c| + r), outwards and inwards.
-    const double beyond = high > 0 ? high / (std::sqrt(r * r + high) + r) : 0;
-    const double within = low < 0 ? -low / (std::sqrt(std::max(0.0, r * r + low)) + r) : 0;
+    const double beyond = high > 0 ? high / (std::sqrt(r2 + high) + r) : 0;
+    const double within = low < 0 ? -low / (std::sqrt(std::max(0.0, r2 + low)) + r) : 0;
     const double bound = std::max(beyond, within) + 2 * outside;
     return std::isfinite(bound) ? bound : unbounded;
 }
